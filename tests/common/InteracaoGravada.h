@@ -1,0 +1,61 @@
+#pragma once
+// A scripted person for tests: records every message and question, answers questions
+// from a queue (default No), and file dialogs from another.
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Interacao.h"
+
+namespace kavi::test {
+
+struct Caixa {
+    std::string titulo, texto;
+    Icone icone;
+    bool pergunta = false;
+};
+
+class InteracaoGravada : public Interacao {
+public:
+    std::vector<Caixa> caixas;
+    std::deque<bool> respostas;                      // answers to questions, in order
+    std::deque<std::optional<std::string>> arquivos;  // answers to file dialogs
+    int aguardeMostrado = 0, aguardeEscondido = 0, eventos = 0;
+
+    void mensagem(const std::string& titulo, const std::string& texto, Icone icone) override {
+        caixas.push_back({titulo, texto, icone, false});
+    }
+    bool pergunta(const std::string& titulo, const std::string& texto, Icone icone) override {
+        caixas.push_back({titulo, texto, icone, true});
+        if (respostas.empty()) return false;
+        bool r = respostas.front();
+        respostas.pop_front();
+        return r;
+    }
+    std::optional<std::string> escolheArquivoSalvar(const std::string&, const FiltroArquivo&, const std::string&) override {
+        return proximoArquivo();
+    }
+    std::optional<std::string> escolheArquivoAbrir(const std::string&, const FiltroArquivo&) override {
+        return proximoArquivo();
+    }
+    void mostraAguarde(int) override { ++aguardeMostrado; }
+    void escondeAguarde() override { ++aguardeEscondido; }
+    void processaEventos() override { ++eventos; }
+
+    std::vector<std::string> textos() const {
+        std::vector<std::string> t;
+        for (const auto& c : caixas) t.push_back(c.texto);
+        return t;
+    }
+
+private:
+    std::optional<std::string> proximoArquivo() {
+        if (arquivos.empty()) return std::nullopt;
+        auto a = arquivos.front();
+        arquivos.pop_front();
+        return a;
+    }
+};
+
+}  // namespace kavi::test
