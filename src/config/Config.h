@@ -28,4 +28,46 @@ std::string LeKavi(const Ambiente& amb, const std::string& chave, const std::str
 // a year that is not a number.
 std::string MontaCaminho(const Ambiente& amb, const std::string& tipo);
 
+// Database credentials (keys Usuario_Base_Dados and Senha_Base_Dados). Secrets: never
+// log them or put them in a message.
+std::string UsuarioBanco(const Ambiente& amb);
+std::string SenhaBanco(const Ambiente& amb);
+
+// --- the pieces of MontaCaminho, for callers that already hold the values
+
+// The keys of section KAVI that path building reads, as stored.
+struct ValoresCaminho {
+    std::string ano;                       // Ano
+    std::string servidor;                  // Servidor
+    std::string servidorFotos;             // ServidorFOTOS
+    std::string servidorQuadrel;           // ServidorQUADREL
+    std::string soServidor = "WINDOWS";    // SO_Servidor
+    std::string caminhoBaseDados;          // Caminho_Base_Dados
+    std::string caminhoBaseFotos;          // Caminho_Base_Fotos
+    std::string caminhoBaseDadosQuadrel;   // Caminho_Base_Dados_QUADREL
+    std::string diretorioServidor;         // Diretorio_Servidor
+    std::string diretorioServidorQuadrel;  // Diretorio_Servidor_QUADREL
+    std::string diretorioServidorFotos;    // Diretorio_Servidor_FOTOS
+
+    static ValoresCaminho doArquivo(const Ambiente& amb);
+};
+
+enum class CriacaoPasta {
+    Nenhuma,
+    ComPais,      // every missing level is created
+    UltimoNivel,  // only the last level; fails when its parent is missing
+};
+
+struct Localizacao {
+    std::string caminho;                        // what MontaCaminho returns
+    std::string pasta;                          // workstation folder to create, with trailing separator
+    CriacaoPasta criacao = CriacaoPasta::Nenhuma;
+};
+
+// The location of a kind without touching the disk. Throws ConversionError.
+Localizacao PlanejaCaminho(const ValoresCaminho& v, const std::string& tipo, const std::string& separadorLocal);
+
+// Creates the folder when missing; throws FileError "Não é possível criar o diretório: " + pasta.
+void CriaPasta(const std::string& pasta, CriacaoPasta modo);
+
 }  // namespace kavi::config

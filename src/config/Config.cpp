@@ -1,0 +1,156 @@
+#include "config/Config.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "config/Arquivo.h"
+#include "config/IniFile.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace kavi::config {
+
+namespace {
+const char* const kNomeIni = "KAVI.INI";
+const char* const kSecao = "KAVI";
+
+bool terminaComSeparador(const std::string& s) {
+    return !s.empty() && (s.back() == '/' || s.back() == '\\');
+}
+
+std::string comSeparador(std::string pasta, const std::string& sep) {
+    if (!terminaComSeparador(pasta)) pasta += sep;
+    return pasta;
+}
+
+bool blank(const std::string& s) {
+    for (char c : s)
+        if (c != ' ' && c != '\t') return false;
+    return true;
+}
+
+std::string semBrancos(const std::string& s) {
+    const auto i = s.find_first_not_of(" \t");
+    if (i == std::string::npos) return {};
+    return s.substr(i, s.find_last_not_of(" \t") - i + 1);
+}
+
+bool contemArquivo(const std::string& pasta, const std::string& nome) {
+    return encontraArquivo(caminhoFs(pasta), nome).has_value();
+}
+
+#ifdef _WIN32
+std::string utf8(const wchar_t* w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string s(static_cast<std::size_t>(n - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::optional<std::string> variavel(const wchar_t* nome) {
+    const wchar_t* v = _wgetenv(nome);
+    if (!v) return std::nullopt;
+    return utf8(v);
+}
+#else
+std::optional<std::string> variavel(const char* nome) {
+    const char* v = std::getenv(nome);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+#endif
+}  // namespace
+
+Ambiente Ambiente::doProcesso() {
+    Ambiente a;
+#ifdef _WIN32
+    a.separadorLocal = "\\";
+    a.appdata = variavel(L"APPDATA");
+    auto pasta = variavel(L"KAVI_PASTA_PROGRAMA");
+    if (!pasta || pasta->empty()) {
+        std::wstring nome(32768, L'\0');
+        const DWORD n = GetModuleFileNameW(nullptr, nome.data(), static_cast<DWORD>(nome.size()));
+        nome.resize(n);
+        pasta = textoCaminho(std::filesystem::path(nome).parent_path());
+    }
+#else
+    a.separadorLocal = "/";
+    a.appdata = variavel("APPDATA");
+    auto pasta = variavel("KAVI_PASTA_PROGRAMA");
+    if (!pasta || pasta->empty()) {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        pasta = ec ? std::string(".") : textoCaminho(exe.parent_path());
+    }
+#endif
+    a.pastaPrograma = comSeparador(*pasta, a.separadorLocal);
+    return a;
+}
+
+std::string LocalizaPastaIni(const Ambiente& amb, const std::string& nomeArquivo) {
+    const std::string programa = comSeparador(amb.pastaPrograma, amb.separadorLocal);
+
+    std::string porUsuario;
+    if (amb.appdata && !blank(*amb.appdata)) {
+        const std::string s = amb.appdata->find('/') != std::string::npos ? "/" : "\\";
+        porUsuario = *amb.appdata + s + "Tremanto" + s + "KAVI_8" + s;
+    }
+
+    IniFile ini;
+    ini.load(programa + nomeArquivo);
+    if (semBrancos(ini.value(kSecao, "TERMINAL_SERVICES", "N")) != "S") return programa;
+    // Terminal services without a per-user folder: nothing to copy to.
+    if (porUsuario.empty()) return programa;
+
+    if (!contemArquivo(porUsuario, nomeArquivo)) {
+        std::error_code ec;
+        const auto destino = caminhoFs(porUsuario);
+        std::filesystem::create_directories(destino, ec);
+        if (ec || !std::filesystem::is_directory(destino, ec)) return programa;
+        const auto origem = encontraArquivo(caminhoFs(programa), nomeArquivo);
+        if (!origem) return programa;
+        // copy_options::none refuses to overwrite a file another session made meanwhile.
+        std::filesystem::copy_file(*origem, destino / caminhoFs(nomeArquivo), std::filesystem::copy_options::none, ec);
+        if (ec && !contemArquivo(porUsuario, nomeArquivo)) return programa;
+    }
+    return contemArquivo(porUsuario, nomeArquivo) ? porUsuario : programa;
+}
+
+std::string LeKavi(const Ambiente& amb, const std::string& chave, const std::string& def) {
+    IniFile ini;
+    ini.load(LocalizaPastaIni(amb, kNomeIni) + kNomeIni);
+    return ini.value(kSecao, chave, def);
+}
+
+std::string UsuarioBanco(const Ambiente& amb) { return LeKavi(amb, "Usuario_Base_Dados", "TVKKAVI8"); }
+
+std::string SenhaBanco(const Ambiente& amb) { return LeKavi(amb, "Senha_Base_Dados", "tevo"); }
+
+ValoresCaminho ValoresCaminho::doArquivo(const Ambiente& amb) {
+    IniFile ini;
+    ini.load(LocalizaPastaIni(amb, kNomeIni) + kNomeIni);
+    ValoresCaminho v;
+    v.ano = ini.value(kSecao, "Ano");
+    v.servidor = ini.value(kSecao, "Servidor");
+    v.servidorFotos = ini.value(kSecao, "ServidorFOTOS");
+    v.servidorQuadrel = ini.value(kSecao, "ServidorQUADREL");
+    v.soServidor = ini.value(kSecao, "SO_Servidor", "WINDOWS");
+    v.caminhoBaseDados = ini.value(kSecao, "Caminho_Base_Dados");
+    v.caminhoBaseFotos = ini.value(kSecao, "Caminho_Base_Fotos");
+    v.caminhoBaseDadosQuadrel = ini.value(kSecao, "Caminho_Base_Dados_QUADREL");
+    v.diretorioServidor = ini.value(kSecao, "Diretorio_Servidor");
+    v.diretorioServidorQuadrel = ini.value(kSecao, "Diretorio_Servidor_QUADREL");
+    v.diretorioServidorFotos = ini.value(kSecao, "Diretorio_Servidor_FOTOS");
+    return v;
+}
+
+std::string MontaCaminho(const Ambiente& amb, const std::string& tipo) {
+    const Localizacao l = PlanejaCaminho(ValoresCaminho::doArquivo(amb), tipo, amb.separadorLocal);
+    CriaPasta(l.pasta, l.criacao);
+    return l.caminho;
+}
+
+}  // namespace kavi::config
