@@ -54,6 +54,7 @@ private:
     Interacao& ui_;
     Exercicio exercicio_;
     std::string local_;
+    std::string biblioteca_;
     std::unique_ptr<Ligacao> ligacao_;
     Transacao* transacao_ = nullptr;  // the open explicit transaction, if any
 };

@@ -1,0 +1,594 @@
+#include "db/Ligacao.h"
+
+#include <dlfcn.h>
+#include <firebird/Interface.h>
+#include <ibase.h>
+#include <iberror.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "config/Config.h"
+#include "core/Cp1252.h"
+#include "core/Errors.h"
+
+namespace kavi::db {
+
+using namespace Firebird;
+
+struct ClienteFb {
+    std::string nome;
+    IMaster* master = nullptr;
+    IUtil* util = nullptr;
+    IProvider* provider = nullptr;
+    ISC_LONG (*sqlcode)(const ISC_STATUS*) = nullptr;
+};
+
+std::string bibliotecaPadraoConexao() {
+#ifdef _WIN32
+    return "gds32.DLL";
+#else
+    return "libfbclient.so.2";
+#endif
+}
+
+std::string bibliotecaPadraoSonda() {
+#ifdef _WIN32
+    return "fbclient.dll";
+#else
+    return "libfbclient.so.2";
+#endif
+}
+
+Credenciais credenciais(const config::Ambiente& amb) {
+    return {config::UsuarioBanco(amb), config::SenhaBanco(amb)};
+}
+
+namespace {
+
+// Libraries stay loaded for the life of the process: the client library keeps
+// threads and plugins that do not survive being unloaded.
+ClienteFb& carrega(const std::string& nome) {
+    static std::mutex mtx;
+    static std::map<std::string, std::unique_ptr<ClienteFb>> carregados;
+    std::lock_guard lock(mtx);
+    if (auto it = carregados.find(nome); it != carregados.end()) return *it->second;
+
+    void* h = dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        const char* e = dlerror();
+        throw DatabaseError("Não foi possível carregar a biblioteca cliente do Firebird \"" + nome + "\": " +
+                            (e ? e : "?"));
+    }
+    using GetMaster = IMaster* (*)();
+    auto getMaster = reinterpret_cast<GetMaster>(dlsym(h, "fb_get_master_interface"));
+    if (!getMaster) {
+        dlclose(h);
+        throw DatabaseError("A biblioteca \"" + nome + "\" não é um cliente do Firebird (sem fb_get_master_interface).");
+    }
+    auto c = std::make_unique<ClienteFb>();
+    c->nome = nome;
+    c->master = getMaster();
+    c->util = c->master->getUtilInterface();
+    c->provider = c->master->getDispatcher();
+    c->sqlcode = reinterpret_cast<ISC_LONG (*)(const ISC_STATUS*)>(dlsym(h, "isc_sqlcode"));
+    return *carregados.emplace(nome, std::move(c)).first->second;
+}
+
+bool perdaDeConexao(ISC_STATUS gds) {
+    return gds == isc_network_error || gds == isc_net_read_err || gds == isc_net_write_err ||
+           gds == isc_att_shutdown || gds == 335545207L /* isc_conn_shutdown? not in 3.0 headers */;
+}
+
+// The status vector as the server words it: one line per item, without the leading "-".
+DatabaseError erro(ClienteFb& c, IStatus* s) {
+    std::vector<char> buf(4096);
+    unsigned n = c.util->formatStatus(buf.data(), static_cast<unsigned>(buf.size()), s);
+    std::string bruto(buf.data(), std::min<std::size_t>(n, buf.size()));
+    std::string texto;
+    std::size_t i = 0;
+    while (i <= bruto.size()) {
+        std::size_t f = bruto.find('\n', i);
+        if (f == std::string::npos) f = bruto.size();
+        std::string linha = bruto.substr(i, f - i);
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        if (!linha.empty() && linha.front() == '-') linha.erase(0, 1);
+        if (!linha.empty()) {
+            if (!texto.empty()) texto += '\n';
+            texto += linha;
+        }
+        i = f + 1;
+    }
+    const ISC_STATUS* v = s->getErrors();
+    long gds = (v && v[0] == isc_arg_gds) ? static_cast<long>(v[1]) : 0;
+    int sqlcode = c.sqlcode ? static_cast<int>(c.sqlcode(v)) : 0;
+    // Anything that says the link to the server is gone must read as a failed network
+    // request: that is the text the error handler recognises to reconnect.
+    bool perdida = false;
+    for (const ISC_STATUS* p = v; p && *p != isc_arg_end; p += 2) {
+        if (*p == isc_arg_gds && perdaDeConexao(p[1])) perdida = true;
+        if (*p == isc_arg_gds || *p == isc_arg_number || *p == isc_arg_string || *p == isc_arg_interpreted ||
+            *p == isc_arg_sql_state || *p == isc_arg_warning)
+            continue;
+        if (*p == isc_arg_cstring) ++p;  // length, pointer
+    }
+    if (perdida && texto.find("Unable to complete network request") == std::string::npos)
+        texto = "Unable to complete network request to host \"" + std::string("servidor") + "\".\n" + texto;
+    return DatabaseError(texto, sqlcode, gds);
+}
+
+struct Status {
+    explicit Status(ClienteFb& c) : st(c.master->getStatus()) {}
+    ~Status() { st.dispose(); }
+    ThrowStatusWrapper st;
+};
+
+template <typename F>
+auto protegido(ClienteFb& c, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const FbException& e) {
+        throw erro(c, e.getStatus());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr unsigned CS_NONE = 0, CS_OCTETS = 1, CS_FSS = 3, CS_UTF8 = 4;
+
+unsigned bytesPorCaractere(unsigned cs) {
+    return cs == CS_UTF8 ? 4 : cs == CS_FSS ? 3 : 1;
+}
+
+// Column bytes to program text: single-byte sets are read as Windows-1252.
+std::string decodifica(unsigned cs, const char* p, std::size_t n) {
+    if (cs == CS_UTF8 || cs == CS_FSS || cs == CS_OCTETS) return std::string(p, n);
+    return cp1252::toUtf8(std::string_view(p, n));
+}
+
+// Program text to the bytes a parameter of character set cs takes.
+std::string codifica(unsigned cs, const std::string& utf8) {
+    if (cs == CS_UTF8 || cs == CS_FSS || cs == CS_OCTETS) return utf8;
+    std::size_t bad = 0;
+    auto b = cp1252::fromUtf8(utf8, &bad);
+    if (!b) throw ConversionError("O texto \"" + utf8 + "\" tem um caractere sem equivalente em Windows-1252 (posição " +
+                                  std::to_string(bad + 1) + ").");
+    return *b;
+}
+
+struct Coluna {
+    unsigned tipo, sub, len, cs, off, nullOff;
+    int scale;
+};
+
+Field campoDe(const Coluna& c, std::string nome) {
+    Field f;
+    f.name = std::move(nome);
+    switch (c.tipo) {
+    case SQL_TEXT:
+        f.type = c.cs == CS_OCTETS ? FieldType::Binary : FieldType::String;
+        f.width = static_cast<int>(c.len / bytesPorCaractere(c.cs));
+        f.subtype = c.cs == CS_OCTETS ? "Binary" : "FixedChar";
+        break;
+    case SQL_VARYING:
+        f.type = c.cs == CS_OCTETS ? FieldType::Binary : FieldType::String;
+        f.width = static_cast<int>(c.len / bytesPorCaractere(c.cs));
+        break;
+    case SQL_SHORT: f.type = c.scale ? FieldType::Float64 : FieldType::Int16; break;
+    case SQL_LONG: f.type = c.scale ? FieldType::Float64 : FieldType::Int32; break;
+    case SQL_INT64: f.type = c.scale ? FieldType::Float64 : FieldType::Int64; break;
+    case SQL_FLOAT: f.type = FieldType::Float32; break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: f.type = FieldType::Float64; break;
+    case SQL_TYPE_DATE: f.type = FieldType::Date; break;
+    case SQL_TYPE_TIME: f.type = FieldType::Time; break;
+    case SQL_TIMESTAMP: f.type = FieldType::DateTime; break;
+    case SQL_BOOLEAN: f.type = FieldType::Boolean; break;
+    case SQL_BLOB:
+        if (c.sub == 1) {
+            f.type = FieldType::String;
+            f.subtype = "Text";
+        } else {
+            f.type = FieldType::Binary;
+            f.subtype = "Binary";
+        }
+        break;
+    default: f.type = FieldType::Binary; break;
+    }
+    return f;
+}
+
+double escala(std::int64_t v, int scale) {
+    double d = static_cast<double>(v);
+    for (int i = 0; i < -scale; ++i) d /= 10.0;
+    for (int i = 0; i < scale; ++i) d *= 10.0;
+    return d;
+}
+
+std::string leBlob(IAttachment* att, ITransaction* tra, ThrowStatusWrapper& st, ISC_QUAD id) {
+    IBlob* blob = att->openBlob(&st, tra, &id, 0, nullptr);
+    std::string out;
+    std::vector<char> buf(65535);
+    try {
+        for (;;) {
+            unsigned lido = 0;
+            int r = blob->getSegment(&st, static_cast<unsigned>(buf.size()), buf.data(), &lido);
+            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) {
+                out.append(buf.data(), lido);
+                continue;
+            }
+            break;  // RESULT_NO_DATA
+        }
+        blob->close(&st);
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return out;
+}
+
+ISC_QUAD escreveBlob(IAttachment* att, ITransaction* tra, ThrowStatusWrapper& st, const std::string& bytes) {
+    ISC_QUAD id{};
+    IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
+    try {
+        for (std::size_t i = 0; i < bytes.size(); i += 32767) {
+            auto n = static_cast<unsigned>(std::min<std::size_t>(32767, bytes.size() - i));
+            blob->putSegment(&st, n, bytes.data() + i);
+        }
+        blob->close(&st);
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return id;
+}
+
+// An input message built from the values themselves, so the server converts them to
+// the parameters' types; text goes as bytes of the parameter's own character set.
+struct Entrada {
+    IMessageMetadata* meta = nullptr;
+    std::vector<unsigned char> buf;
+    ~Entrada() {
+        if (meta) meta->release();
+    }
+};
+
+void montaEntrada(ClienteFb& c, ThrowStatusWrapper& st, IAttachment* att, ITransaction* tra, IStatement* stmt,
+                  const std::vector<Value>& vals, Entrada& e) {
+    IMessageMetadata* orig = stmt->getInputMetadata(&st);
+    struct Rel {
+        IMessageMetadata* m;
+        ~Rel() { m->release(); }
+    } relOrig{orig};
+    unsigned n = orig->getCount(&st);
+    if (n == 0) return;
+    IMetadataBuilder* b = orig->getBuilder(&st);
+    struct RelB {
+        IMetadataBuilder* b;
+        ~RelB() { b->release(); }
+    } relB{b};
+    std::vector<std::string> textos(n);
+    for (unsigned i = 0; i < n; ++i) {
+        const Value& v = i < vals.size() ? vals[i] : Value();
+        unsigned tipo = orig->getType(&st, i);
+        unsigned cs = orig->getCharSet(&st, i) & 0xFF;
+        bool ehTexto = tipo == SQL_TEXT || tipo == SQL_VARYING || (tipo == SQL_BLOB && orig->getSubType(&st, i) == 1);
+        if (v.isNull()) continue;
+        if (tipo == SQL_BLOB) {
+            textos[i] = codifica(ehTexto ? cs : CS_OCTETS, v.asText());
+            continue;  // stays a blob: filled below with a new blob id
+        }
+        if (v.isText()) {
+            textos[i] = codifica(ehTexto ? cs : CS_NONE, v.text());
+            b->setType(&st, i, SQL_VARYING);
+            b->setCharSet(&st, i, ehTexto ? cs : CS_NONE);
+            b->setLength(&st, i, static_cast<unsigned>(std::max<std::size_t>(1, textos[i].size())));
+            b->setScale(&st, i, 0);
+        } else if (v.isInt()) {
+            b->setType(&st, i, SQL_INT64);
+            b->setLength(&st, i, 8);
+            b->setScale(&st, i, 0);
+        } else if (v.isFloat()) {
+            b->setType(&st, i, SQL_DOUBLE);
+            b->setLength(&st, i, 8);
+            b->setScale(&st, i, 0);
+        } else if (v.isBool()) {
+            b->setType(&st, i, SQL_BOOLEAN);
+            b->setLength(&st, i, 1);
+        } else if (v.isDate()) {
+            b->setType(&st, i, SQL_TYPE_DATE);
+            b->setLength(&st, i, 4);
+        } else if (v.isTime()) {
+            b->setType(&st, i, SQL_TYPE_TIME);
+            b->setLength(&st, i, 4);
+        } else if (v.isDateTime()) {
+            b->setType(&st, i, SQL_TIMESTAMP);
+            b->setLength(&st, i, 8);
+        }
+    }
+    e.meta = b->getMetadata(&st);
+    e.buf.assign(e.meta->getMessageLength(&st), 0);
+    for (unsigned i = 0; i < n; ++i) {
+        const Value& v = i < vals.size() ? vals[i] : Value();
+        unsigned char* p = e.buf.data() + e.meta->getOffset(&st, i);
+        auto* nulo = reinterpret_cast<short*>(e.buf.data() + e.meta->getNullOffset(&st, i));
+        if (v.isNull()) {
+            *nulo = -1;
+            continue;
+        }
+        *nulo = 0;
+        unsigned tipo = e.meta->getType(&st, i);
+        if (tipo == SQL_BLOB) {
+            ISC_QUAD id = escreveBlob(att, tra, st, textos[i]);
+            std::memcpy(p, &id, sizeof id);
+        } else if (tipo == SQL_VARYING) {
+            auto len = static_cast<unsigned short>(textos[i].size());
+            std::memcpy(p, &len, 2);
+            std::memcpy(p + 2, textos[i].data(), textos[i].size());
+        } else if (tipo == SQL_INT64) {
+            std::int64_t x = v.integer();
+            std::memcpy(p, &x, 8);
+        } else if (tipo == SQL_DOUBLE) {
+            double x = v.real();
+            std::memcpy(p, &x, 8);
+        } else if (tipo == SQL_BOOLEAN) {
+            *p = v.boolean() ? 1 : 0;
+        } else if (tipo == SQL_TYPE_DATE) {
+            const Date& d = v.date();
+            ISC_DATE x = c.util->encodeDate(d.year, d.month, d.day);
+            std::memcpy(p, &x, 4);
+        } else if (tipo == SQL_TYPE_TIME) {
+            int ms = v.time().msecs;
+            ISC_TIME x = c.util->encodeTime(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000 * 10);
+            std::memcpy(p, &x, 4);
+        } else if (tipo == SQL_TIMESTAMP) {
+            const DateTime& dt = v.dateTime();
+            int ms = dt.time.msecs;
+            ISC_TIMESTAMP x{c.util->encodeDate(dt.date.year, dt.date.month, dt.date.day),
+                            c.util->encodeTime(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000 * 10)};
+            std::memcpy(p, &x, 8);
+        }
+    }
+}
+
+Value valorDe(ClienteFb& c, ThrowStatusWrapper& st, IAttachment* att, ITransaction* tra, const Coluna& col,
+              const unsigned char* msg) {
+    if (*reinterpret_cast<const short*>(msg + col.nullOff)) return Value();
+    const unsigned char* p = msg + col.off;
+    auto ler = [p](auto x) {
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    };
+    switch (col.tipo) {
+    case SQL_TEXT: {
+        std::size_t n = col.len;
+        // A multi-byte column is padded to its byte length; keep only its characters.
+        if (bytesPorCaractere(col.cs) > 1) {
+            std::string s(reinterpret_cast<const char*>(p), n);
+            std::size_t chars = col.len / bytesPorCaractere(col.cs);
+            while (cp1252::length(s) > chars && !s.empty() && s.back() == ' ') s.pop_back();
+            return Value(std::move(s));
+        }
+        return Value(decodifica(col.cs, reinterpret_cast<const char*>(p), n));
+    }
+    case SQL_VARYING: {
+        auto len = ler(std::uint16_t{});
+        return Value(decodifica(col.cs, reinterpret_cast<const char*>(p + 2), len));
+    }
+    case SQL_SHORT: {
+        auto x = ler(std::int16_t{});
+        return col.scale ? Value(escala(x, col.scale)) : Value(static_cast<std::int64_t>(x));
+    }
+    case SQL_LONG: {
+        auto x = ler(std::int32_t{});
+        return col.scale ? Value(escala(x, col.scale)) : Value(static_cast<std::int64_t>(x));
+    }
+    case SQL_INT64: {
+        auto x = ler(std::int64_t{});
+        return col.scale ? Value(escala(x, col.scale)) : Value(x);
+    }
+    case SQL_FLOAT: return Value(static_cast<double>(ler(float{})));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return Value(ler(double{}));
+    case SQL_BOOLEAN: return Value(*p != 0);
+    case SQL_TYPE_DATE: {
+        unsigned y, m, d;
+        c.util->decodeDate(ler(ISC_DATE{}), &y, &m, &d);
+        return Value(Date{int(y), int(m), int(d)});
+    }
+    case SQL_TYPE_TIME: {
+        unsigned h, mi, s, fr;
+        c.util->decodeTime(ler(ISC_TIME{}), &h, &mi, &s, &fr);
+        return Value(Time{int(((h * 60 + mi) * 60 + s) * 1000 + fr / 10)});
+    }
+    case SQL_TIMESTAMP: {
+        auto ts = ler(ISC_TIMESTAMP{});
+        unsigned y, m, d, h, mi, s, fr;
+        c.util->decodeDate(ts.timestamp_date, &y, &m, &d);
+        c.util->decodeTime(ts.timestamp_time, &h, &mi, &s, &fr);
+        return Value(DateTime{Date{int(y), int(m), int(d)}, Time{int(((h * 60 + mi) * 60 + s) * 1000 + fr / 10)}});
+    }
+    case SQL_BLOB: {
+        std::string bytes = leBlob(att, tra, st, ler(ISC_QUAD{}));
+        if (col.sub == 1) return Value(decodifica(col.cs, bytes.data(), bytes.size()));
+        return Value(std::move(bytes));
+    }
+    default: return Value(std::string(reinterpret_cast<const char*>(p), col.len));
+    }
+}
+
+const unsigned char TPB[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_wait};
+
+}  // namespace
+
+Ligacao::Ligacao(const std::string& biblioteca, const std::string& local, const Credenciais& cred)
+    : cli_(carrega(biblioteca)) {
+    protegido(cli_, [&] {
+        Status s(cli_);
+        IXpbBuilder* dpb = cli_.util->getXpbBuilder(&s.st, IXpbBuilder::DPB, nullptr, 0);
+        struct Rel {
+            IXpbBuilder* b;
+            ~Rel() { b->dispose(); }
+        } rel{dpb};
+        dpb->insertString(&s.st, isc_dpb_user_name, cred.usuario.c_str());
+        dpb->insertString(&s.st, isc_dpb_password, cred.senha.c_str());
+        dpb->insertString(&s.st, isc_dpb_lc_ctype, "NONE");
+        dpb->insertInt(&s.st, isc_dpb_sql_dialect, 3);
+        dpb->insertString(&s.st, isc_dpb_sql_role_name, "RoleName");
+        att_ = cli_.provider->attachDatabase(&s.st, local.c_str(), dpb->getBufferLength(&s.st), dpb->getBuffer(&s.st));
+    });
+}
+
+Ligacao::~Ligacao() { desliga(); }
+
+void Ligacao::desliga() noexcept {
+    if (!att_) return;
+    try {
+        Status s(cli_);
+        att_->detach(&s.st);
+    } catch (const FbException&) {
+        att_->release();
+    }
+    att_ = nullptr;
+}
+
+ITransaction* Ligacao::inicia() {
+    if (!att_) throw DatabaseError("Unable to complete network request: connection closed");
+    return protegido(cli_, [&] {
+        Status s(cli_);
+        return att_->startTransaction(&s.st, sizeof TPB, TPB);
+    });
+}
+
+void Ligacao::confirma(ITransaction*& tra) {
+    if (!tra) return;
+    ITransaction* t = tra;
+    tra = nullptr;
+    try {
+        Status s(cli_);
+        t->commit(&s.st);
+    } catch (const FbException& e) {
+        t->release();
+        throw erro(cli_, e.getStatus());
+    }
+}
+
+void Ligacao::desfaz(ITransaction*& tra) noexcept {
+    if (!tra) return;
+    ITransaction* t = tra;
+    tra = nullptr;
+    try {
+        Status s(cli_);
+        t->rollback(&s.st);
+    } catch (const FbException&) {
+        t->release();
+    }
+}
+
+namespace {
+
+// Runs f in tra, or in a transaction of its own committed at once.
+template <typename F>
+auto emTransacao(Ligacao& l, ITransaction* tra, F&& f) -> decltype(f(tra)) {
+    if (tra) return f(tra);
+    ITransaction* propria = l.inicia();
+    try {
+        auto r = f(propria);
+        l.confirma(propria);
+        return r;
+    } catch (...) {
+        l.desfaz(propria);
+        throw;
+    }
+}
+
+struct Preparado {
+    IStatement* stmt = nullptr;
+    ~Preparado() {
+        if (stmt) stmt->release();
+    }
+};
+
+}  // namespace
+
+Dataset Ligacao::consulta(ITransaction* tra, const std::string& sql, const Parametros& params) {
+    if (!att_) throw DatabaseError("Unable to complete network request: connection closed");
+    SqlPosicional cmd = converteParametros(sql);
+    std::vector<Value> vals = valoresPorPosicao(cmd, params);
+    return emTransacao(*this, tra, [&](ITransaction* t) {
+        return protegido(cli_, [&] {
+            Status s(cli_);
+            Preparado pr;
+            pr.stmt = att_->prepare(&s.st, t, 0, cmd.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+            Entrada in;
+            montaEntrada(cli_, s.st, att_, t, pr.stmt, vals, in);
+            IMessageMetadata* out = pr.stmt->getOutputMetadata(&s.st);
+            struct Rel {
+                IMessageMetadata* m;
+                ~Rel() { m->release(); }
+            } relOut{out};
+            unsigned n = out->getCount(&s.st);
+            std::vector<Coluna> cols(n);
+            std::vector<Field> campos;
+            for (unsigned i = 0; i < n; ++i) {
+                cols[i] = Coluna{out->getType(&s.st, i),
+                                 static_cast<unsigned>(out->getSubType(&s.st, i)),
+                                 out->getLength(&s.st, i),
+                                 out->getCharSet(&s.st, i) & 0xFF,
+                                 out->getOffset(&s.st, i),
+                                 out->getNullOffset(&s.st, i),
+                                 out->getScale(&s.st, i)};
+                std::string nome = out->getAlias(&s.st, i);
+                if (nome.empty()) nome = out->getField(&s.st, i);
+                campos.push_back(campoDe(cols[i], nome));
+            }
+            Dataset ds(std::move(campos));
+            std::vector<unsigned char> msg(out->getMessageLength(&s.st));
+            IResultSet* rs = pr.stmt->openCursor(&s.st, t, in.meta, in.meta ? in.buf.data() : nullptr, out, 0);
+            try {
+                while (rs->fetchNext(&s.st, msg.data()) == IStatus::RESULT_OK) {
+                    Record r;
+                    r.values.reserve(n);
+                    for (unsigned i = 0; i < n; ++i) r.values.push_back(valorDe(cli_, s.st, att_, t, cols[i], msg.data()));
+                    ds.appendRecord(std::move(r));
+                }
+                rs->close(&s.st);
+            } catch (...) {
+                rs->release();
+                throw;
+            }
+            return ds;
+        });
+    });
+}
+
+std::uint64_t Ligacao::executa(ITransaction* tra, const std::string& sql, const Parametros& params) {
+    if (!att_) throw DatabaseError("Unable to complete network request: connection closed");
+    SqlPosicional cmd = converteParametros(sql);
+    std::vector<Value> vals = valoresPorPosicao(cmd, params);
+    return emTransacao(*this, tra, [&](ITransaction* t) {
+        return protegido(cli_, [&] {
+            Status s(cli_);
+            Preparado pr;
+            pr.stmt = att_->prepare(&s.st, t, 0, cmd.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+            Entrada in;
+            montaEntrada(cli_, s.st, att_, t, pr.stmt, vals, in);
+            IMessageMetadata* out = pr.stmt->getOutputMetadata(&s.st);
+            struct Rel {
+                IMessageMetadata* m;
+                ~Rel() { m->release(); }
+            } relOut{out};
+            std::vector<unsigned char> msg(out->getMessageLength(&s.st));
+            pr.stmt->execute(&s.st, t, in.meta, in.meta ? in.buf.data() : nullptr, out, msg.data());
+            return static_cast<std::uint64_t>(pr.stmt->getAffectedRecords(&s.st));
+        });
+    });
+}
+
+}  // namespace kavi::db

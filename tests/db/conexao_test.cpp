@@ -1,0 +1,172 @@
+// Connections of the data module on real embedded databases.
+#include <gtest/gtest.h>
+
+#include "common/InteracaoGravada.h"
+#include "core/Errors.h"
+#include "db/BaseTeste.h"
+#include "db/ConsultasAvulsas.h"
+#include "db/Tdm.h"
+#include "db/TestaBaseDados.h"
+
+using namespace kavi;
+using namespace kavi::db;
+using kavi::dbteste::Instalacao;
+
+namespace {
+
+std::string cadcli(const std::string& nome, const std::string& ano) {
+    return "CREATE TABLE CADCLI (CLNT1 VARCHAR(80), MEXER VARCHAR(4), BLOQBANCO CHAR(1), BLOQNOME VARCHAR(40), "
+           "BLOQMSG VARCHAR(200));\n"
+           "INSERT INTO CADCLI VALUES ('" + nome + "', '" + ano + "', 'S', 'ANA', 'Fechamento');\n"
+           "CREATE TABLE CONFIG_KAVI (MODULO VARCHAR(30), PARAMETRO VARCHAR(60), VALOR VARCHAR(200));\n"
+           "INSERT INTO CONFIG_KAVI VALUES ('CONTAS', 'RECEITA_DETALHE', '  N  ');\n";
+}
+
+const std::string kAvisoSeguinte =
+    "Não foi encontrado a Base de dados do Exercicio Seguinte (2017)\r\n\r\n"
+    "Para gerar os Arquivos do SIOPE Anual será necessário o acesso ao Exercicio Seguinte \r\n"
+    "Afim de encontrar os valores do Orçamento!\r\n\r\nOperação Cancelada!";
+
+}  // namespace
+
+TEST(ConexaoTest, OpensOnFirstUseAndPreparesAgainOnEveryConnection) {
+    Instalacao inst;
+    inst.criaAno(2016, cadcli("PREFEITURA A", "2016"));
+    inst.criaAno(2017, cadcli("PREFEITURA B", "2017"));
+    test::InteracaoGravada ui;
+    Tdm dm(inst.amb, ui);
+    EXPECT_FALSE(dm.conexao().conectada());
+    EXPECT_FALSE(dm.conexaoSeg().conectada());
+
+    Dataset c = dm.qrCliente();
+    ASSERT_TRUE(c.first());
+    EXPECT_EQ(c.get("CLNT1").asText(), "PREFEITURA A");
+    EXPECT_TRUE(dm.conexao().conectada());
+    EXPECT_FALSE(dm.conexaoSeg().conectada());
+    EXPECT_EQ(dm.conexao().local(), inst.base(2016).string());
+
+    // An open connection keeps its database; the next connection reads KAVI.INI again.
+    inst.ini("Ano=2017\r\n");
+    c = dm.qrCliente();
+    ASSERT_TRUE(c.first());
+    EXPECT_EQ(c.get("MEXER").asText(), "2016");
+    dm.conexao().fecha();
+    EXPECT_FALSE(dm.conexao().conectada());
+    c = dm.qrCliente();
+    ASSERT_TRUE(c.first());
+    EXPECT_EQ(c.get("MEXER").asText(), "2017");
+    EXPECT_TRUE(ui.caixas.empty());
+}
+
+TEST(ConexaoTest, MissingCurrentYearEndsTheProgramAfterItsMessage) {
+    Instalacao inst;
+    test::InteracaoGravada ui;
+    Tdm dm(inst.amb, ui);
+    EXPECT_THROW(dm.qrCliente(), EndProgram);
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].titulo, "Erro na Base de Dados");
+    EXPECT_EQ(ui.caixas[0].texto, "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.");
+    EXPECT_EQ(ui.caixas[0].icone, Icone::Erro);
+    EXPECT_FALSE(dm.conexao().conectada());
+    EXPECT_THROW(dm.reconectar(), EndProgram);
+}
+
+TEST(ConexaoTest, MissingNextYearWarnsCancelsAndConnectsOnceTheFileExists) {
+    Instalacao inst;
+    inst.criaAno(2016, cadcli("A", "2016"));
+    test::InteracaoGravada ui;
+    Tdm dm(inst.amb, ui);
+    EXPECT_THROW(dm.qrAux_Seg("SELECT MEXER FROM CADCLI"), SilentCancel);
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].texto, kAvisoSeguinte);
+    EXPECT_EQ(ui.caixas[0].icone, Icone::Aviso);
+    EXPECT_FALSE(dm.conexaoSeg().conectada());
+
+    inst.criaAno(2017, cadcli("A", "2017"));
+    Dataset d = dm.qrAux_Seg("SELECT MEXER FROM CADCLI");
+    ASSERT_TRUE(d.first());
+    EXPECT_EQ(d.get("MEXER").asText(), "2017");
+    EXPECT_EQ(dm.conexaoSeg().local(), inst.base(2017).string());
+    EXPECT_EQ(ui.caixas.size(), 1u);
+}
+
+TEST(ConexaoTest, NonNumericYearIsAConversionErrorForTheNextYear) {
+    Instalacao inst;
+    inst.ini("Ano=2O16\r\n");
+    test::InteracaoGravada ui;
+    Tdm dm(inst.amb, ui);
+    EXPECT_THROW(dm.conexaoSeg().abre(), ConversionError);
+    EXPECT_TRUE(ui.caixas.empty());
+    EXPECT_THROW(dm.conexao().abre(), EndProgram);  // KAVI2O16.FDB is not there
+}
+
+TEST(ConexaoTest, ClientLibraryComesFromTheDllKey) {
+    Instalacao inst;
+    inst.criaAno(2016, cadcli("A", "2016"));
+    struct Caso {
+        std::string dll;
+        bool abre;
+    };
+    const Caso casos[] = {
+        {"", true},
+        {"libfbclient.so.2", true},
+        {"/usr/lib/x86_64-linux-gnu/libfbclient.so.2", true},
+        {"libnaoexiste_fb.so", false},
+        {"libm.so.6", false},  // loads, but is no Firebird client
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dll);
+        inst.ini("Ano=2016\r\nDLL=" + c.dll + "\r\n");
+        EXPECT_EQ(TestaBaseDados(inst.amb, "KAVI2016.FDB", "D"), c.abre);
+        test::InteracaoGravada ui;
+        Tdm dm(inst.amb, ui);
+        if (c.abre) {
+            EXPECT_NO_THROW(dm.qrCliente());
+            continue;
+        }
+        EXPECT_THROW(dm.qrCliente(), EndProgram);
+        try {
+            leBloqueioBanco(inst.amb);
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + c.dll + "\""), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ConexaoTest, ProbeReplacesTheFirstDOfTheKind) {
+    Instalacao inst;
+    inst.criaAno(2017, "CREATE TABLE T (N INTEGER);");
+    EXPECT_TRUE(TestaBaseDados(inst.amb, "KAVI2017.FDB", "DS"));
+    EXPECT_FALSE(TestaBaseDados(inst.amb, "KAVI2017.FDB", "D"));
+    EXPECT_FALSE(TestaBaseDados(inst.amb, "KAVI2018.FDB", "DS"));
+}
+
+TEST(ConexaoTest, FirebirdErrorsCarryTheServerText) {
+    Instalacao inst;
+    inst.criaAno(2016, cadcli("A", "2016"));
+    test::InteracaoGravada ui;
+    Tdm dm(inst.amb, ui);
+    try {
+        dm.qrAux_Atu("SELECT * FROM TABLE_X");
+        FAIL() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Dynamic SQL Error\nSQL error code = -204\nTable unknown\nTABLE_X\nAt line 1, column 15");
+        EXPECT_EQ(e.sqlCode(), -204);
+        EXPECT_EQ(e.gdsCode(), 335544569L);  // isc_dsql_error
+    }
+    // The connection survives a failed statement.
+    EXPECT_NO_THROW(dm.qrCliente());
+}
+
+TEST(ConsultasAvulsasTest, ReadSettingAndLockThroughTheirOwnConnection) {
+    Instalacao inst;
+    inst.criaAno(2016, cadcli("A", "2016"));
+    EXPECT_EQ(leConfigKavi(inst.amb, "CONTAS", "RECEITA_DETALHE"), "N");
+    EXPECT_EQ(leConfigKavi(inst.amb, "CONTAS", "CTA_PAG_DESCO"), "");
+    EXPECT_THROW(leConfigKavi(inst.amb, "CONTAS", "X' OR '1'='1"), AppError);
+    BloqueioBanco b = leBloqueioBanco(inst.amb);
+    EXPECT_EQ(b.bloqBanco, "S");
+    EXPECT_EQ(b.bloqNome, "ANA");
+    EXPECT_EQ(b.bloqMsg, "Fechamento");
+}
