@@ -11,6 +11,16 @@ constexpr std::array<char32_t, 32> kHigh = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+}  // namespace
+
+char32_t codePoint(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : static_cast<char32_t>(b); }
+
+int byteOf(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (std::size_t k = 0; k < kHigh.size(); ++k)
+        if (kHigh[k] == c) return static_cast<int>(0x80 + k);
+    return -1;
+}
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -18,15 +28,19 @@ void appendUtf8(std::string& out, char32_t c) {
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
-// Decodes one UTF-8 character at s[i]; returns its length, 0 when malformed.
-std::size_t decode(std::string_view s, std::size_t i, char32_t& c) {
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
     auto b = static_cast<unsigned char>(s[i]);
     std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
     if (n == 0 || i + n > s.size()) return 0;
@@ -36,9 +50,10 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& c) {
         if ((cb & 0xC0) != 0x80) return 0;
         c = (c << 6) | (cb & 0x3F);
     }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
     return n;
 }
-}  // namespace
 
 std::string toUtf8(std::string_view bytes) {
     std::string out;
@@ -48,7 +63,7 @@ std::string toUtf8(std::string_view bytes) {
         if (b < 0x80)
             out += ch;
         else
-            appendUtf8(out, b < 0xA0 ? kHigh[b - 0x80] : static_cast<char32_t>(b));
+            appendUtf8(out, codePoint(b));
     }
     return out;
 }
@@ -63,16 +78,8 @@ std::optional<std::string> fromUtf8(std::string_view s, std::size_t* badIndex) {
             continue;
         }
         char32_t c = 0;
-        std::size_t n = decode(s, i, c);
-        int byte = -1;
-        if (n != 0) {
-            if (c >= 0xA0 && c <= 0xFF) {
-                byte = static_cast<int>(c);
-            } else {
-                for (std::size_t k = 0; k < kHigh.size(); ++k)
-                    if (kHigh[k] == c) byte = static_cast<int>(0x80 + k);
-            }
-        }
+        std::size_t n = decodeUtf8(s, i, c);
+        int byte = n != 0 ? byteOf(c) : -1;
         if (byte < 0) {
             if (badIndex) *badIndex = i;
             return std::nullopt;

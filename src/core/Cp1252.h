@@ -16,4 +16,14 @@ std::size_t length(std::string_view utf8);
 // The first n characters of a UTF-8 text.
 std::string_view left(std::string_view utf8, std::size_t n);
 
+// Single-character building blocks for the hot loops of the file readers and writers.
+char32_t codePoint(unsigned char byte);
+// The byte of a code point; -1 when Windows-1252 has none.
+int byteOf(char32_t c);
+// Appends the UTF-8 form of a code point (c <= 0x10FFFF, not a surrogate).
+void appendUtf8(std::string& out, char32_t c);
+// Decodes one UTF-8 character at s[i]; returns its length, 0 when malformed
+// (overlong forms, surrogates and values above 0x10FFFF are malformed).
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& c);
+
 }  // namespace kavi::cp1252

@@ -115,22 +115,21 @@ void Dataset::setFilter(Filter f) {
     first();
 }
 
-void Dataset::ensureView() const {
-    if (viewValid_) return;
-    view_.clear();
-    view_.reserve(records_.size());
+std::vector<std::size_t> Dataset::ordered(bool applyFilter) const {
+    std::vector<std::size_t> v;
+    v.reserve(records_.size());
     bool inOrigin = true;
     for (std::size_t i = 0; i < records_.size(); ++i) {
         const Record& r = records_[i];
         if (!rowstate::isCurrent(r.state)) continue;
-        if (filter_ && !filter_(*this, i)) continue;
-        if (!view_.empty() && records_[view_.back()].origin > r.origin) inOrigin = false;
-        view_.push_back(i);
+        if (applyFilter && filter_ && !filter_(*this, i)) continue;
+        if (!v.empty() && records_[v.back()].origin > r.origin) inOrigin = false;
+        v.push_back(i);
     }
     auto byOrigin = [this](std::size_t a, std::size_t b) { return records_[a].origin < records_[b].origin; };
-    if (!inOrigin) std::sort(view_.begin(), view_.end(), byOrigin);
+    if (!inOrigin) std::stable_sort(v.begin(), v.end(), byOrigin);
     if (!order_.empty()) {
-        std::stable_sort(view_.begin(), view_.end(), [this](std::size_t a, std::size_t b) {
+        std::stable_sort(v.begin(), v.end(), [this](std::size_t a, std::size_t b) {
             for (int f : order_) {
                 int c = compare(records_[a].values[f], records_[b].values[f]);
                 if (c != 0) return c < 0;
@@ -138,6 +137,14 @@ void Dataset::ensureView() const {
             return false;
         });
     }
+    return v;
+}
+
+std::vector<std::size_t> Dataset::currentRecords() const { return ordered(false); }
+
+void Dataset::ensureView() const {
+    if (viewValid_) return;
+    view_ = ordered(true);
     viewValid_ = true;
 }
 

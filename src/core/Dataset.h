@@ -29,7 +29,7 @@ enum class FieldType {
     Boolean,
     Date, Time, DateTime,
     SqlTimestamp, SqlTimestampOffset,
-    Binary,      // bin.hex   (value kept as raw bytes in a text Value)
+    Binary,      // bin.hex   (value kept as the file's text, undecoded; memo subtypes as text)
     Nested,      // nested    (rows skipped)
 };
 
@@ -45,6 +45,7 @@ struct Field {
     static Field fixedText(std::string n, int w) { return {std::move(n), FieldType::String, w, "FixedChar", false, false}; }
     static Field float64(std::string n) { return {std::move(n), FieldType::Float64, 0, {}, false, false}; }
     static Field int32(std::string n) { return {std::move(n), FieldType::Int32, 0, {}, false, false}; }
+    static Field of(std::string n, FieldType t, int w = 0) { return {std::move(n), t, w, {}, false, false}; }
     bool isText() const { return type == FieldType::String || type == FieldType::WideString; }
 };
 
@@ -100,6 +101,10 @@ public:
     // Replaces the log; modified versions then take the place of the records they replace.
     void setLog(std::vector<LogEntry> log);
     void clearRows();  // drops records and log, keeps fields
+    void reserveRecords(std::size_t n) { records_.reserve(n); }
+    // Record indexes of all current rows in index order, the filter ignored: what a
+    // save without change log writes.
+    std::vector<std::size_t> currentRecords() const;
 
     // --- view: current rows, filtered, in index order
     // Orders the view by the given fields (ascending; text by bytes, numbers numerically,
@@ -148,6 +153,7 @@ public:
 private:
     enum class Mode { Browse, Insert, Edit };
     void ensureView() const;
+    std::vector<std::size_t> ordered(bool applyFilter) const;
     void invalidateView() { viewValid_ = false; }
     bool viewContains(std::size_t rec) const;
     Value fitted(int field, Value v) const;
