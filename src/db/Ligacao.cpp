@@ -80,12 +80,22 @@ ClienteFb& carrega(const std::string& nome) {
 
 bool perdaDeConexao(ISC_STATUS gds) {
     return gds == isc_network_error || gds == isc_net_read_err || gds == isc_net_write_err ||
-           gds == isc_att_shutdown || gds == 335545207L /* isc_conn_shutdown? not in 3.0 headers */;
+           gds == isc_att_shutdown || gds == isc_conn_lost || gds == isc_lost_db_connection ||
+           gds == isc_net_server_shutdown;
+}
+
+// The server of a location "host[/port]:path"; empty for a local path (C:\... included).
+std::string hostDe(const std::string& local) {
+    auto c = local.find(':');
+    if (c == std::string::npos || c < 2) return {};
+    std::string h = local.substr(0, c);
+    if (auto b = h.find('/'); b != std::string::npos) h.erase(b);
+    return h;
 }
 
 // The status vector as the server words it: one line per item, without the leading "-".
-DatabaseError erro(ClienteFb& c, IStatus* s) {
-    std::vector<char> buf(4096);
+DatabaseError erro(ClienteFb& c, IStatus* s, const std::string& host) {
+    std::vector<char> buf(8192);
     unsigned n = c.util->formatStatus(buf.data(), static_cast<unsigned>(buf.size()), s);
     std::string bruto(buf.data(), std::min<std::size_t>(n, buf.size()));
     std::string texto;
@@ -105,18 +115,14 @@ DatabaseError erro(ClienteFb& c, IStatus* s) {
     const ISC_STATUS* v = s->getErrors();
     long gds = (v && v[0] == isc_arg_gds) ? static_cast<long>(v[1]) : 0;
     int sqlcode = c.sqlcode ? static_cast<int>(c.sqlcode(v)) : 0;
-    // Anything that says the link to the server is gone must read as a failed network
-    // request: that is the text the error handler recognises to reconnect.
+    // A link to the server that is gone reads "Error reading data from the connection"
+    // and the like; the error handler reconnects on "Unable to complete", so say it first.
     bool perdida = false;
-    for (const ISC_STATUS* p = v; p && *p != isc_arg_end; p += 2) {
+    for (const ISC_STATUS* p = v; p && *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2))
         if (*p == isc_arg_gds && perdaDeConexao(p[1])) perdida = true;
-        if (*p == isc_arg_gds || *p == isc_arg_number || *p == isc_arg_string || *p == isc_arg_interpreted ||
-            *p == isc_arg_sql_state || *p == isc_arg_warning)
-            continue;
-        if (*p == isc_arg_cstring) ++p;  // length, pointer
-    }
     if (perdida && texto.find("Unable to complete network request") == std::string::npos)
-        texto = "Unable to complete network request to host \"" + std::string("servidor") + "\".\n" + texto;
+        texto = "Unable to complete network request to host \"" + (host.empty() ? std::string("localhost") : host) +
+                "\".\n" + texto;
     return DatabaseError(texto, sqlcode, gds);
 }
 
@@ -127,11 +133,11 @@ struct Status {
 };
 
 template <typename F>
-auto protegido(ClienteFb& c, F&& f) -> decltype(f()) {
+auto protegido(ClienteFb& c, const std::string& host, F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const FbException& e) {
-        throw erro(c, e.getStatus());
+        throw erro(c, e.getStatus(), host);
     }
 }
 
@@ -428,8 +434,8 @@ const unsigned char TPB[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_commi
 }  // namespace
 
 Ligacao::Ligacao(const std::string& biblioteca, const std::string& local, const Credenciais& cred)
-    : cli_(carrega(biblioteca)) {
-    protegido(cli_, [&] {
+    : cli_(carrega(biblioteca)), host_(hostDe(local)) {
+    protegido(cli_, host_, [&] {
         Status s(cli_);
         IXpbBuilder* dpb = cli_.util->getXpbBuilder(&s.st, IXpbBuilder::DPB, nullptr, 0);
         struct Rel {
@@ -459,8 +465,8 @@ void Ligacao::desliga() noexcept {
 }
 
 ITransaction* Ligacao::inicia() {
-    if (!att_) throw DatabaseError("Unable to complete network request: connection closed");
-    return protegido(cli_, [&] {
+    if (!att_) throw DatabaseError("Conexão fechada.");
+    return protegido(cli_, host_, [&] {
         Status s(cli_);
         return att_->startTransaction(&s.st, sizeof TPB, TPB);
     });
@@ -475,7 +481,7 @@ void Ligacao::confirma(ITransaction*& tra) {
         t->commit(&s.st);
     } catch (const FbException& e) {
         t->release();
-        throw erro(cli_, e.getStatus());
+        throw erro(cli_, e.getStatus(), host_);
     }
 }
 
@@ -518,11 +524,11 @@ struct Preparado {
 }  // namespace
 
 Dataset Ligacao::consulta(ITransaction* tra, const std::string& sql, const Parametros& params) {
-    if (!att_) throw DatabaseError("Unable to complete network request: connection closed");
+    if (!att_) throw DatabaseError("Conexão fechada.");
     SqlPosicional cmd = converteParametros(sql);
     std::vector<Value> vals = valoresPorPosicao(cmd, params);
     return emTransacao(*this, tra, [&](ITransaction* t) {
-        return protegido(cli_, [&] {
+        return protegido(cli_, host_, [&] {
             Status s(cli_);
             Preparado pr;
             pr.stmt = att_->prepare(&s.st, t, 0, cmd.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
@@ -569,11 +575,11 @@ Dataset Ligacao::consulta(ITransaction* tra, const std::string& sql, const Param
 }
 
 std::uint64_t Ligacao::executa(ITransaction* tra, const std::string& sql, const Parametros& params) {
-    if (!att_) throw DatabaseError("Unable to complete network request: connection closed");
+    if (!att_) throw DatabaseError("Conexão fechada.");
     SqlPosicional cmd = converteParametros(sql);
     std::vector<Value> vals = valoresPorPosicao(cmd, params);
     return emTransacao(*this, tra, [&](ITransaction* t) {
-        return protegido(cli_, [&] {
+        return protegido(cli_, host_, [&] {
             Status s(cli_);
             Preparado pr;
             pr.stmt = att_->prepare(&s.st, t, 0, cmd.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);

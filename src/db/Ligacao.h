@@ -50,6 +50,7 @@ public:
 
 private:
     ClienteFb& cli_;
+    std::string host_;  // for the text of a lost connection
     Firebird::IAttachment* att_ = nullptr;
 };
 
