@@ -1,0 +1,23 @@
+#pragma once
+// Demo installations for tests. The first request for a (scale, seed, incompleto) runs
+// scripts/make-demo into a cache in the build folder, shared by every test process and
+// rebuilt when the schema, the script or the generator change; each call then copies
+// the cache into the caller's folder, so a test may write to its databases.
+#include <filesystem>
+
+namespace kavi::test {
+
+// Makes dir a demo installation: ARQ2016/KAVI2016.FDB, ARQ2017/KAVI2017.FDB, QUADREL/
+// with the year templates, KAVI.INI in local mode whose Caminho_Base_Dados is dir.
+// Returns dir.
+std::filesystem::path makeDemo(const std::filesystem::path& dir, int scale = 1, unsigned seed = 1,
+                               bool incompleto = false);
+
+// The database of a year inside a demo installation: dir/ARQ<year>/KAVI<year>.FDB.
+std::filesystem::path demoDb(const std::filesystem::path& dir, int year);
+
+// The generator program and the make-demo script, for tests of the fixtures themselves.
+std::filesystem::path makeDemoGenerator();
+std::filesystem::path makeDemoScript();
+
+}  // namespace kavi::test
