@@ -50,4 +50,9 @@ BloqueioBanco leBloqueioBanco(const config::Ambiente& amb) {
     return {ds.get("BLOQBANCO").asText(), ds.get("BLOQNOME").asText(), ds.get("BLOQMSG").asText()};
 }
 
+errors::ConsultasAtualizacao consultasAtualizacao(const config::Ambiente& amb) {
+    return {[amb](const std::string& modulo, const std::string& parametro) { return leConfigKavi(amb, modulo, parametro); },
+            [amb] { return leBloqueioBanco(amb); }};
+}
+
 }  // namespace kavi::db

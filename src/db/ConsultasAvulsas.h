@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/Config.h"
+#include "errors/TrataErroAtualizacao.h"
 
 namespace kavi::db {
 
@@ -12,10 +13,11 @@ namespace kavi::db {
 // modulo and parametro must be names (letters, digits, "_"), else AppError.
 std::string leConfigKavi(const config::Ambiente& amb, const std::string& modulo, const std::string& parametro);
 
-struct BloqueioBanco {
-    std::string bloqBanco, bloqNome, bloqMsg;
-};
+using BloqueioBanco = errors::BloqueioCadcli;
 // BLOQBANCO, BLOQNOME, BLOQMSG of CADCLI.
 BloqueioBanco leBloqueioBanco(const config::Ambiente& amb);
+
+// Both reads, ready for TrataErroAtualizacao.
+errors::ConsultasAtualizacao consultasAtualizacao(const config::Ambiente& amb);
 
 }  // namespace kavi::db

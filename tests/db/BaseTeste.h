@@ -8,18 +8,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
 
 #include "config/Config.h"
+#include "support/TempDir.h"
 
 namespace kavi::dbteste {
 
 namespace fs = std::filesystem;
 
-// Runs isql-fb on a script; db empty when the script creates its database. Returns the
-// output; a failing statement throws with it.
+// Runs isql-fb on a script; db empty when the script creates its database. The connection
+// character set is NONE, so text bytes in the script reach the columns as they are (the
+// shared helper talks UTF8). Returns the output; a failing statement throws with it.
 inline std::string isql(const std::string& db, const std::string& script) {
     static int n = 0;
     fs::path arq = fs::temp_directory_path() / ("kavi_isql_" + std::to_string(::getpid()) + "_" + std::to_string(++n) + ".sql");
@@ -46,30 +47,11 @@ inline void criaBase(const fs::path& arquivo, const std::string& script) {
                  "' USER 'TVKKAVI8' PASSWORD 'tevo' DEFAULT CHARACTER SET WIN1252;\n" + script + "\nCOMMIT;");
 }
 
-class PastaTemp {
-public:
-    PastaTemp() {
-        std::random_device rd;
-        raiz_ = fs::temp_directory_path() / ("kavi_db_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(raiz_);
-    }
-    ~PastaTemp() {
-        std::error_code ec;
-        fs::remove_all(raiz_, ec);
-    }
-    PastaTemp(const PastaTemp&) = delete;
-    PastaTemp& operator=(const PastaTemp&) = delete;
-    const fs::path& raiz() const { return raiz_; }
-
-private:
-    fs::path raiz_;
-};
-
 // A program folder with KAVI.INI in local mode: Caminho_Base_Dados = <root>/dados/.
 class Instalacao {
 public:
     Instalacao() {
-        amb.pastaPrograma = (pasta.raiz() / "prog").string() + "/";
+        amb.pastaPrograma = (pasta / "prog").string() + "/";
         fs::create_directories(amb.pastaPrograma);
         ini("Ano=2016\r\n");
     }
@@ -79,13 +61,13 @@ public:
         f << "[KAVI]\r\n" << chaves;
         if (local) f << "SO_Servidor=LINUX\r\nCaminho_Base_Dados=" << dados().string() << "/\r\n";
     }
-    fs::path dados() const { return pasta.raiz() / "dados"; }
+    fs::path dados() const { return pasta / "dados"; }
     fs::path base(int ano) const {
         return dados() / ("ARQ" + std::to_string(ano)) / ("KAVI" + std::to_string(ano) + ".FDB");
     }
     void criaAno(int ano, const std::string& script) { criaBase(base(ano), script); }
 
-    PastaTemp pasta;
+    test::TempDir pasta;
     config::Ambiente amb;
 };
 

@@ -170,3 +170,14 @@ TEST(ConsultasAvulsasTest, ReadSettingAndLockThroughTheirOwnConnection) {
     EXPECT_EQ(b.bloqNome, "ANA");
     EXPECT_EQ(b.bloqMsg, "Fechamento");
 }
+
+TEST(ConsultasAvulsasTest, RefusedUpdateOnALockedDatabaseNamesWhoLockedIt) {
+    Instalacao inst;
+    inst.criaAno(2016, cadcli("A", "2016"));
+    test::InteracaoGravada ui;
+    TrataErroAtualizacao("Operação não permitida, banco de dados bloqueado!", ui, consultasAtualizacao(inst.amb));
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_NE(ui.caixas[0].texto.find("Usuário responsável pelo bloqueio: ANA\rMensagem do usuário: Fechamento"),
+              std::string::npos)
+        << ui.caixas[0].texto;
+}

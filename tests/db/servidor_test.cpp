@@ -48,7 +48,7 @@ protected:
         inst.criaAno(2017, cadcli + "INSERT INTO CADCLI VALUES ('PREFEITURA', '2017');");
         porta = portaLivre();
         ASSERT_NE(porta, 0);
-        pastaServidor = (inst.pasta.raiz() / "servidor").string();
+        pastaServidor = (inst.pasta / "servidor").string();
         iniServidor("");
         ASSERT_EQ(servidor("start"), 0) << "firebird-server start failed";
         iniciado = true;
