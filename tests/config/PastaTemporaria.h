@@ -1,8 +1,8 @@
 #pragma once
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -10,9 +10,12 @@
 class PastaTemporaria {
 public:
     PastaTemporaria() {
-        std::string modelo = (std::filesystem::temp_directory_path() / "kavi_cfg_XXXXXX").string();
-        if (!mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp");
-        raiz_ = modelo;
+        std::random_device aleatorio;
+        for (int tentativa = 0; tentativa < 100; ++tentativa) {
+            raiz_ = std::filesystem::temp_directory_path() / ("kavi_cfg_" + std::to_string(aleatorio()));
+            if (std::filesystem::create_directory(raiz_)) return;
+        }
+        throw std::runtime_error("no temporary folder");
     }
     ~PastaTemporaria() {
         std::error_code ec;

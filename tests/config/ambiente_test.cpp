@@ -147,6 +147,7 @@ TEST(MontaCaminho, AnoNaoNumericoNoArquivo) {
     EXPECT_THROW(MontaCaminho(i.amb, "BS"), kavi::ConversionError);
 }
 
+#ifdef __linux__
 TEST(Ambiente, PastaDoProgramaPorVariavelOuExecutavel) {
     const char* antes = std::getenv("KAVI_PASTA_PROGRAMA");
     const std::string guardado = antes ? antes : "";
@@ -158,5 +159,6 @@ TEST(Ambiente, PastaDoProgramaPorVariavelOuExecutavel) {
     EXPECT_EQ(Ambiente::doProcesso().pastaPrograma, exe);
     if (antes) setenv("KAVI_PASTA_PROGRAMA", guardado.c_str(), 1);
 }
+#endif
 
 }  // namespace
