@@ -1,0 +1,43 @@
+#pragma once
+// Start-up of the desktop program: command line, data module, main window, event loop.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/Dataset.h"
+#include "core/Interacao.h"
+#include "ui/TfrmPrincipalSIOPE2016.h"
+
+namespace kavi::ui {
+
+// kavi-siope [--pasta DIR] [--captura FILE.png] [USUARIO]
+struct OpcoesLinha {
+    QString pasta;    // program folder holding KAVI.INI; empty: the executable's folder
+    QString captura;  // picture of the main window to save before quitting
+    QString usuario;  // current user, shown in the status bar; may be empty
+};
+std::optional<OpcoesLinha> leOpcoes(const QStringList& argumentos, QString* erro);
+QString usoLinha();
+
+// Points the configuration lookup at --pasta (KAVI_PASTA_PROGRAMA) before it runs.
+void preparaAmbiente(const OpcoesLinha& op);
+// The folder where the program's files are looked for.
+QString pastaPrograma(const OpcoesLinha& op);
+
+// What the windows need of the data module dm.
+class ModuloDados {
+public:
+    virtual ~ModuloDados() = default;
+    virtual kavi::Dataset qrCliente() = 0;
+    virtual void reconectar() = 0;
+};
+using CriaModuloDados = std::function<std::unique_ptr<ModuloDados>(Interacao& ui)>;
+using CriaGanchos = std::function<TfrmPrincipalSIOPE2016::Ganchos(ModuloDados& dm)>;
+
+// Data module first (a missing current-year database ends here with its code), then the
+// maximised main window, then the event loop; returns the program's exit code.
+int executaPrograma(const OpcoesLinha& op, const CriaModuloDados& criaDm, const CriaGanchos& criaGanchos = {});
+
+}  // namespace kavi::ui
