@@ -110,4 +110,18 @@ QPixmap figuraGerar() {
     return px;
 }
 
+QPixmap figuraSair() {
+    QPixmap px(20, 20);
+    px.fill(Qt::transparent);
+    QPainter p(&px);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // An open door and an arrow leaving through it.
+    p.drawPolyline(QPolygonF({QPointF(11, 5), QPointF(11, 2), QPointF(2, 2), QPointF(2, 18), QPointF(11, 18),
+                              QPointF(11, 15)}));
+    p.drawLine(QPointF(7, 10), QPointF(18, 10));
+    p.drawPolyline(QPolygonF({QPointF(14, 6), QPointF(18, 10), QPointF(14, 14)}));
+    return px;
+}
+
 }  // namespace kavi::ui

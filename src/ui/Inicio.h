@@ -8,6 +8,7 @@
 
 #include "core/Dataset.h"
 #include "core/Interacao.h"
+#include "ui/ModuloDados.h"
 #include "ui/TfrmPrincipalSIOPE2016.h"
 
 namespace kavi::ui {
@@ -26,13 +27,6 @@ void preparaAmbiente(const OpcoesLinha& op);
 // The folder where the program's files are looked for.
 QString pastaPrograma(const OpcoesLinha& op);
 
-// What the windows need of the data module dm.
-class ModuloDados {
-public:
-    virtual ~ModuloDados() = default;
-    virtual kavi::Dataset qrCliente() = 0;
-    virtual void reconectar() = 0;
-};
 using CriaModuloDados = std::function<std::unique_ptr<ModuloDados>(Interacao& ui)>;
 using CriaGanchos = std::function<TfrmPrincipalSIOPE2016::Ganchos(ModuloDados& dm)>;
 

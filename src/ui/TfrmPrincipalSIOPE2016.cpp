@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,7 +115,8 @@ QWidget* TfrmPrincipalSIOPE2016::montaTopo() {
     sair_ = new QPushButton(QStringLiteral("Sair"), topo);
     sair_->setObjectName(QStringLiteral("SpeedButton1"));
     sair_->setFixedSize(96, 40);
-    sair_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    sair_->setIcon(QIcon(figuraSair()));
+    sair_->setIconSize(QSize(20, 20));
     sair_->setFocusPolicy(Qt::NoFocus);
     sair_->setStyleSheet(QStringLiteral(
         "QPushButton { background: #008080; color: white; border: 1px solid #2BB; font-weight: bold; }"
@@ -132,8 +132,8 @@ QWidget* TfrmPrincipalSIOPE2016::montaBarraGrupos() {
     barraGrupos_->setFixedWidth(128);
     barraGrupos_->setStyleSheet(QStringLiteral(
         "#RzGroupBar1 { background: #006E6E; }"
-        "QToolBox::tab { background: #004C4C; color: white; font-weight: bold; border: none;"
-        " border-bottom: 1px solid #2AA; padding: 4px; }"
+        "QToolBox::tab { background: #004C4C; color: white; font-weight: bold; font-size: 8pt; border: none;"
+        " border-bottom: 1px solid #2AA; padding: 4px 2px; }"
         "QToolBox > QScrollArea, QToolBox QWidget#grpArquivoCsv { background: #008080; }"
         "QToolButton#spGera { background: transparent; color: white; border: 1px solid transparent;"
         " padding: 6px 2px; font-weight: bold; }"

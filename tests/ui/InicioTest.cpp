@@ -17,16 +17,19 @@ namespace {
 
 class DmFalso : public ModuloDados {
 public:
-    int leituras = 0, reconexoes = 0;
+    explicit DmFalso(int* leituras) : leituras_(leituras) {}
     kavi::Dataset qrCliente() override {
-        ++leituras;
+        ++*leituras_;
         kavi::Dataset d({kavi::Field::text("CLNT1", 60), kavi::Field::text("MEXER", 4)});
         kavi::Record r;
         r.values = {kavi::Value("CAMARA MUNICIPAL"), kavi::Value("2016")};
         d.appendRecord(r);
         return d;
     }
-    void reconectar() override { ++reconexoes; }
+    void reconectar() override {}
+
+private:
+    int* leituras_;
 };
 
 }  // namespace
@@ -87,13 +90,25 @@ private slots:
 
     // A missing current-year database: the core shows its box (no window owns it yet) and
     // asks to end; the program ends with its code before the main window exists.
+    void semBaseTerminaAntesDaJanela_data() {
+        QTest::addColumn<bool>("real");
+        QTest::newRow("dm que pede o fim") << false;
+        QTest::newRow("dm real, pasta vazia") << true;
+    }
     void semBaseTerminaAntesDaJanela() {
+        QFETCH(bool, real);
+        QTemporaryDir vazia;
         kavi::test::CaixaVista vista;
         kavi::test::respondeProximaCaixa(vista, QMessageBox::Ok);
         bool ganchosPedidos = false;
         const int rc = kavi::ui::executaPrograma(
             OpcoesLinha{},
-            [](kavi::Interacao& ui) -> std::unique_ptr<ModuloDados> {
+            [&](kavi::Interacao& ui) -> std::unique_ptr<ModuloDados> {
+                if (real) {
+                    kavi::config::Ambiente amb;
+                    amb.pastaPrograma = QDir(vazia.path()).absolutePath().toStdString() + "/";
+                    return std::make_unique<kavi::ui::ModuloDadosTdm>(amb, ui);
+                }
                 ui.mensagem("Erro na Base de Dados",
                             "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.",
                             kavi::Icone::Erro);
@@ -107,29 +122,28 @@ private slots:
         QVERIFY(vista.vista);
         QCOMPARE(vista.dono, nullptr);
         QCOMPARE(vista.titulo, QStringLiteral("Erro na Base de Dados"));
+        QCOMPARE(vista.texto, QStringLiteral("Base de Dados do Sistema não encontrada !!! O Sistema será finalizado."));
+        QCOMPARE(vista.icone, QMessageBox::Critical);
         QVERIFY(!ganchosPedidos);
     }
 
     void capturaGravaAJanelaESai() {
         QTemporaryDir dir;
         const QString arquivo = QDir(dir.path()).filePath(QStringLiteral("principal.png"));
-        DmFalso* dm = nullptr;
         OpcoesLinha op;
         op.pasta = dir.path();
         op.captura = arquivo;
         op.usuario = QStringLiteral("demo");
-        const int rc = kavi::ui::executaPrograma(op, [&dm](kavi::Interacao&) {
-            auto d = std::make_unique<DmFalso>();
-            dm = d.get();
-            return d;
+        int leituras = 0;
+        const int rc = kavi::ui::executaPrograma(op, [&leituras](kavi::Interacao&) {
+            return std::make_unique<DmFalso>(&leituras);
         });
         QCOMPARE(rc, 0);
+        // Start-up reads the entity row, then FormShow reads it again for the panels.
+        QCOMPARE(leituras, 2);
         QImage img(arquivo);
         QVERIFY(!img.isNull());
         QVERIFY2(img.width() >= 600 && img.height() >= 400, qPrintable(QStringLiteral("%1x%2").arg(img.width()).arg(img.height())));
-        // Start-up reads the entity row, then FormShow reads it again for the panels.
-        // (dm is gone by now; the count was taken while it lived.)
-        Q_UNUSED(dm);
     }
 };
 

@@ -16,7 +16,11 @@
 #include "Registro.h"
 #include "common/InteracaoGravada.h"
 #include "core/Errors.h"
+#include "ui/ModuloDados.h"
 #include "ui/TfrmPrincipalSIOPE2016.h"
+#ifdef KAVI_COM_DEMO
+#include "support/Demo.h"
+#endif
 #include "ui/TratadorErros.h"
 
 using kavi::ui::TfrmPrincipalSIOPE2016;
@@ -166,6 +170,27 @@ private slots:
         QCOMPARE(QLocale().toString(QDate(2016, 3, 5), QLocale::ShortFormat), QStringLiteral("05/03/2016"));
         QVERIFY(ui_.caixas.empty());
     }
+
+#ifdef KAVI_COM_DEMO
+    // The entity row of a real demo database, its accented name intact.
+    void paineisDaBaseDemo() {
+        QTemporaryDir dir;
+        kavi::test::makeDemo(dir.path().toStdString());
+        kavi::config::Ambiente amb;
+        amb.pastaPrograma = dir.path().toStdString() + "/";
+        kavi::ui::ModuloDadosTdm dm(amb, ui_);
+        Principal w({QStringLiteral("demo"), dir.path(), [&dm] { return dm.qrCliente(); }});
+        w.show();
+        QVERIFY2(ui_.caixas.empty(), ui_.caixas.empty() ? "" : ui_.caixas.front().texto.c_str());
+        QCOMPARE(w.painel(0)->text(), QStringLiteral("2016"));
+        kavi::Dataset cliente = dm.qrCliente();
+        QVERIFY(cliente.first());
+        const QString nome = w.painel(1)->text();
+        QVERIFY(!nome.trimmed().isEmpty());
+        QVERIFY(!nome.contains(QChar::ReplacementCharacter));
+        QCOMPARE(nome.toStdString(), cliente.get("CLNT1").asText());
+    }
+#endif
 
     // A failure reading CADCLI goes to the handler; the window stays with what it filled.
     void formShowComErroNoCliente_data() {
