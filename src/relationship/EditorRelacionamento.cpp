@@ -1,0 +1,222 @@
+#include "relationship/EditorRelacionamento.h"
+
+#include <filesystem>
+#include <set>
+
+#include "config/Config.h"
+#include "core/Errors.h"
+#include "db/TestaBaseDados.h"
+#include "db/Transacao.h"
+#include "generation/Templates.h"
+#include "relationship/Aguarde.h"
+
+namespace kavi::relationship {
+
+namespace {
+
+std::string semBrancosFinais(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string filtroInicial(Modo modo, const std::string& codigo) {
+    switch (modo) {
+        case Modo::Receita:
+            return !codigo.empty() && codigo[0] == '9' ? "49" : "4" + codigo.substr(0, 4);
+        case Modo::Deducao:
+            return "49";
+        case Modo::Despesa:
+            break;
+    }
+    std::string semPontos;
+    for (char c : codigo)
+        if (c != '.') semPontos += c;
+    return "3" + semPontos.substr(0, 6);
+}
+
+std::string mensagemFalhas(std::size_t falhas) {
+    const std::string n = std::to_string(falhas);
+    return "Alteração Não Salva! " + n +
+           (falhas == 1 ? " Registro Não Pôde Ser Gravado." : " Registros Não Puderam Ser Gravados.") +
+           "\rNenhuma alteração foi gravada; todas continuam pendentes.";
+}
+
+}  // namespace
+
+EditorRelacionamento::EditorRelacionamento(db::Tdm& dm, Interacao& ui, Modo modo,
+                                           errors::ConsultasAtualizacao consultas)
+    : dm_(dm),
+      ui_(ui),
+      modo_(modo),
+      consultas_(std::move(consultas)),
+      grades_{GradeRelacionamento(modo, kPaginaAtual), GradeRelacionamento(modo, kPaginaSeguinte)} {
+    dm_.conexao().fecha();
+}
+
+EditorRelacionamento::~EditorRelacionamento() = default;
+
+int EditorRelacionamento::leAno() {
+    Dataset cliente = dm_.qrCliente();
+    cliente.first();
+    return static_cast<int>(cliente.get("MEXER").asInt());
+}
+
+db::Conexao& EditorRelacionamento::conexaoDa(int pagina) {
+    return pagina == kPaginaAtual ? dm_.conexao() : dm_.conexaoSeg();
+}
+
+std::string EditorRelacionamento::caminhoModelo() const {
+    const generation::TemplateNames nomes = generation::templateNames(ano_);
+    return generation::templatePath(config::MontaCaminho(dm_.ambiente(), "TD"),
+                                    modo_ == Modo::Despesa ? nomes.expense : nomes.revenue);
+}
+
+void EditorRelacionamento::carregaModelo() {
+    const std::string caminho = caminhoModelo();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(caminho, ec)) {
+        // The template already held, if any, stays in use.
+        modeloExiste_ = false;
+        ui_.mensagem(texto::kAtencao, texto::kModeloAusente, Icone::Informacao);
+        return;
+    }
+    modeloExiste_ = true;
+    indice_ = std::make_unique<generation::TemplateIndex>(generation::loadTemplate(caminho));
+}
+
+void EditorRelacionamento::carregaPagina(int pagina) {
+    const int ano = ano_ + (pagina == kPaginaSeguinte ? 1 : 0);
+    Dataset resultado;
+    switch (modo_) {
+        case Modo::Receita: resultado = conexaoDa(pagina).query(sql::RECEITA); break;
+        case Modo::Deducao: resultado = conexaoDa(pagina).query(sql::DEDUZ); break;
+        case Modo::Despesa:
+            resultado = conexaoDa(pagina).query(
+                sql::DESPESA, db::Parametros().set("DATAINI", Date{ano, 1, 1}).set("DATAFIM", Date{ano, 12, 31}));
+            break;
+    }
+    grade(pagina).carrega(resultado);
+    status_ = std::to_string(grade(pagina).linhas()) + texto::kRegistrosEncontrados;
+}
+
+void EditorRelacionamento::FormShow() {
+    ano_ = leAno();
+    seguinte_ = db::TestaBaseDados(dm_.ambiente(), "KAVI" + std::to_string(ano_ + 1) + ".FDB", "DS");
+    pagina_ = kPaginaAtual;
+    carregaPagina(kPaginaAtual);
+    carregaModelo();
+}
+
+PinturaCelula EditorRelacionamento::pinta(std::size_t linha, int coluna, bool selecionada) const {
+    const GradeRelacionamento& g = grade();
+    return pintaCelulaGrade(coluna, linha + 1, coluna == 0 ? g.conta(linha) : std::string(), modeloExiste_,
+                            indice_.get(), selecionada);
+}
+
+void EditorRelacionamento::teclaF2(SeletorConta& seletor) {
+    const std::string caminho = caminhoModelo();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(caminho, ec)) {
+        ui_.mensagem(texto::kAtencao, texto::kModeloAusente, Icone::Informacao);
+        return;
+    }
+    GradeRelacionamento& g = grade();
+    const bool vazia = g.linhas() == 0;
+    const std::size_t linha = vazia ? 0 : std::min(g.atual, g.linhas() - 1);
+    const std::string codigo = vazia ? std::string() : g.codigo(linha);
+    const std::string descricao = vazia ? std::string() : g.descricao(linha);
+
+    ListaCodigos lista(generation::loadTemplate(caminho));
+    lista.titulo = modo_ == Modo::Despesa ? "Lista de Códigos da Despesa do SIOPE" : "Lista de Códigos da Receita do SIOPE";
+    lista.defineCodigo(filtroInicial(modo_, codigo));
+    lista.status = codigo + " - " + descricao;
+    if (!seletor.escolhe(lista) || vazia) return;
+
+    if (chaveDeTitulo(lista.chaveAtual())) {
+        ui_.mensagem(texto::kAtencao, texto::kContaTitulo, Icone::Informacao);
+        return;
+    }
+    // Fixed-width template values carry blanks that the database column must not keep.
+    const std::string conta = semBrancosFinais(lista.codigoAtual());
+    if (modo_ == Modo::Deducao) {
+        if (conta.compare(0, 2, "49") != 0) {
+            ui_.mensagem(texto::kAtencao, texto::kContaNaoDeducao, Icone::Informacao);
+            return;
+        }
+        g.defineConta(linha, conta);
+        return;
+    }
+    for (std::size_t l : g.comPrefixo(codigo)) g.defineConta(l, conta);
+    const auto iguais = g.comCodigo(codigo);
+    g.atual = iguais.empty() ? linha : iguais.front();
+}
+
+void EditorRelacionamento::limpaCampo() {
+    GradeRelacionamento& g = grade();
+    if (g.linhas() == 0) return;
+    g.defineConta(std::min(g.atual, g.linhas() - 1), std::string());
+}
+
+bool EditorRelacionamento::salvaPagina(int pagina, bool perguntado) {
+    GradeRelacionamento& g = grade(pagina);
+    db::Conexao& con = conexaoDa(pagina);
+    const auto atualizacoes = g.atualizacoes();
+    std::size_t falhas = 0;
+    std::vector<std::string> erros;
+    {
+        Aguarde aguarde(ui_);
+        db::Transacao transacao(con);
+        for (const auto& a : atualizacoes) {
+            try {
+                // A key that finds no row is refused as the dataset layer refuses it.
+                if (con.execute(a.sql, a.parametros) == 0)
+                    throw DatabaseError("Record not found or changed by another user");
+            } catch (const AppError& e) {
+                ++falhas;
+                erros.emplace_back(e.what());
+            }
+        }
+        if (falhas == 0)
+            transacao.commit();
+        else
+            transacao.rollback();
+    }
+    g.atual = 0;
+    if (falhas == 0) {
+        g.confirmaGravacao();
+        if (!perguntado)
+            ui_.mensagem(texto::kAtencao, pagina == kPaginaAtual ? texto::kSalvoAtual : texto::kSalvoSeguinte,
+                         Icone::Informacao);
+        return true;
+    }
+    ui_.mensagem(texto::kAtencao, mensagemFalhas(falhas), Icone::Aviso);
+    // One explanation per distinct reason: a trigger refusing thousands of rows is one cause.
+    std::set<std::string> explicados;
+    for (const auto& e : erros)
+        if (explicados.insert(e).second) TrataErroAtualizacao(e, ui_, consultas_);
+    return false;
+}
+
+bool EditorRelacionamento::salvar() { return salvaPagina(pagina_, false); }
+
+bool EditorRelacionamento::mudaPagina(int nova) {
+    if (nova == pagina_ || (nova == kPaginaSeguinte && !seguinte_)) return false;
+    const int antiga = pagina_;
+    if (grade(antiga).pendentes() > 0 && ui_.pergunta(texto::kAtencao, texto::kDadosSemGravar, Icone::Pergunta)) {
+        // Leaving would let the next load of that page discard what failed to save.
+        if (!salvaPagina(antiga, true)) return false;
+    }
+    Aguarde aguarde(ui_);
+    if (modo_ == Modo::Despesa) ano_ = leAno();
+    carregaPagina(nova);
+    pagina_ = nova;
+    return true;
+}
+
+bool EditorRelacionamento::fechar() {
+    if (grade().pendentes() > 0 && ui_.pergunta(texto::kAtencao, texto::kDadosSemGravar, Icone::Pergunta))
+        return salvaPagina(pagina_, true);
+    return true;
+}
+
+}  // namespace kavi::relationship
