@@ -260,17 +260,22 @@ private:
         return cut ? r + "..." : r;
     }
 
-    std::string text(const char* raw, bool bytes, const std::string& where) const {
+    // where() names the value in a message; it is only called on failure.
+    template <class Where>
+    std::string text(const char* raw, bool bytes, Where where) const {
         std::size_t len = 0;
         if (!hasSpecial(raw, len)) return std::string(raw, len);
         std::string out;
         out.reserve(len + 16);
         switch (decode(raw, enc_, bytes, out)) {
-            case DecodeFault::BadReference: fail(where + ": invalid character reference in '" + shown(raw) + "'");
-            case DecodeFault::BadUtf8: fail(where + ": text that is not valid UTF-8");
+            case DecodeFault::BadReference: fail(where() + ": invalid character reference in '" + shown(raw) + "'");
+            case DecodeFault::BadUtf8: fail(where() + ": text that is not valid UTF-8");
             case DecodeFault::None: break;
         }
         return out;
+    }
+    std::string text(const char* raw, const char* where) const {
+        return text(raw, false, [where] { return std::string(where); });
     }
 
     int width(const Field& f, pugi::xml_node node) const {
@@ -289,16 +294,16 @@ private:
         for (pugi::xml_node n = fieldsNode.child("FIELD"); n; n = n.next_sibling("FIELD")) {
             pugi::xml_attribute attr = n.attribute("attrname");
             if (!attr || !*attr.value()) fail("a FIELD element has no attrname");
-            std::string attrName = text(attr.value(), false, "FIELD attrname");
+            std::string attrName = text(attr.value(), "FIELD attrname");
             Field f;
             pugi::xml_attribute fname = n.attribute("fieldname");
-            f.name = fname ? text(fname.value(), false, "FIELD fieldname") : attrName;
+            f.name = fname ? text(fname.value(), "FIELD fieldname") : attrName;
             pugi::xml_attribute type = n.attribute("fieldtype");
             if (!type) fail("field '" + f.name + "' has no fieldtype");
             auto t = typeOf(type.value());
             if (!t) fail("field '" + f.name + "' has the unknown fieldtype '" + shown(type.value()) + "'");
             f.type = *t;
-            if (pugi::xml_attribute s = n.attribute("SUBTYPE")) f.subtype = text(s.value(), false, "SUBTYPE");
+            if (pugi::xml_attribute s = n.attribute("SUBTYPE")) f.subtype = text(s.value(), "SUBTYPE");
             f.width = width(f, n);
             f.readOnly = std::strcmp(n.attribute("readonly").value(), "true") == 0;
             f.required = std::strcmp(n.attribute("required").value(), "true") == 0;
@@ -325,11 +330,12 @@ private:
         if (!a) return log;
         std::vector<std::uint32_t> numbers;
         const char* p = a.value();
+        const char* end = p + std::strlen(p);
         for (;;) {
             while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
             if (!*p) break;
             std::uint32_t v = 0;
-            auto r = std::from_chars(p, p + std::strlen(p), v);
+            auto r = std::from_chars(p, end, v);
             if (r.ec != std::errc() || (*r.ptr && *r.ptr != ' ' && *r.ptr != '\t' && *r.ptr != '\r' && *r.ptr != '\n'))
                 fail("CHANGE_LOG is not a list of numbers");
             numbers.push_back(v);
@@ -358,9 +364,9 @@ private:
             case FieldType::String:
             case FieldType::WideString:
             case FieldType::SqlTimestampOffset:
-                return Value(text(raw, false, where()));
+                return Value(text(raw, false, where));
             case FieldType::Binary:
-                return Value(text(raw, !isMemo(f), where()));
+                return Value(text(raw, !isMemo(f), where));
             case FieldType::Int8: case FieldType::Int16: case FieldType::Int32: case FieldType::Int64:
             case FieldType::UInt8: case FieldType::UInt16: case FieldType::UInt32: {
                 std::int64_t i = 0;
@@ -376,9 +382,10 @@ private:
             case FieldType::Bcd:
             case FieldType::BcdFmt: {
                 double d = 0;
-                std::string s(trimmed(raw));
+                std::string_view s = trimmed(raw);
                 if (!parseDouble(s, d)) return bad();
-                return Value(std::move(s));
+                if (s.front() == '+') s.remove_prefix(1);
+                return Value(std::string(s));
             }
             case FieldType::Boolean: {
                 std::string s = lowerAscii(raw);

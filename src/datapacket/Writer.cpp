@@ -39,6 +39,13 @@ const char* escapeOf(unsigned char b) {
     }
 }
 
+// XML name characters (ASCII part; bytes from 0x80 up are accepted as in UTF-8 names).
+bool nameStart(char c) {
+    auto b = static_cast<unsigned char>(c);
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b == ':' || b >= 0x80;
+}
+bool nameChar(char c) { return nameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
 enum class TextFault { None, Unrepresentable, Nul, BadUtf8 };
 
 // Appends UTF-8 text as escaped Windows-1252 bytes.
@@ -275,11 +282,13 @@ private:
                      std::to_string(kMaxWidth) + " expected)");
             std::string attr = f.name;
             bool renamed = false;
-            for (char& c : attr) {
+            for (std::size_t i = 0; i < attr.size(); ++i) {
+                char& c = attr[i];
                 if (replacedInAttrName(c)) {
                     c = '_';
                     renamed = true;
-                } else if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>&\"'=/\\", c)) {
+                } else if (!(i == 0 ? nameStart(c) : nameChar(c))) {
+                    // The row attributes could not be read back.
                     fail("field name '" + f.name + "' cannot be written as an attribute name");
                 }
             }
