@@ -31,6 +31,19 @@ QFont fonte(double pontos, bool negrito = false, bool italico = false) {
 
 const QColor kVerdeDinheiro(0xC0, 0xDC, 0xC0);
 
+// An amount wider than its column is drawn smaller rather than over its neighbour.
+void valorCabendo(QPainter& p, const QRectF& caixa, const QString& texto) {
+    const QFont original = p.font();
+    const double largura = QFontMetricsF(original, p.device()).horizontalAdvance(texto);
+    if (largura > caixa.width() && largura > 0) {
+        QFont menor = original;
+        menor.setPointSizeF(original.pointSizeF() * caixa.width() / largura * 0.98);
+        p.setFont(menor);
+    }
+    p.drawText(caixa, Qt::AlignRight | Qt::AlignVCenter, texto);
+    p.setFont(original);
+}
+
 }  // namespace
 
 struct RelatorioPintor::Fontes {
@@ -138,8 +151,8 @@ void RelatorioPintor::pinta(QPagedPaintDevice& d) const {
                 p.drawText(QRectF(x[1] + pad, faixa.y(), x[2] - x[1] - pad, faixa.height()), Qt::AlignLeft | Qt::AlignVCenter,
                            QFontMetricsF(f.grupo, &d).elidedText(q(g.nomeGrupo), Qt::ElideRight, x[2] - x[1] - pad));
                 for (std::size_t i = 0; i < g.totais.size(); ++i)
-                    p.drawText(QRectF(x[i + 2], faixa.y(), x[i + 3] - x[i + 2] - pad, faixa.height()),
-                               Qt::AlignRight | Qt::AlignVCenter, valor(g.totais[i]));
+                    valorCabendo(p, QRectF(x[i + 2] + pad, faixa.y(), x[i + 3] - x[i + 2] - 2 * pad, faixa.height()),
+                                 valor(g.totais[i]));
             } else {
                 const auto& l = r_.linhas[item.indice];
                 const QRectF faixa(0, item.y, largura, a.detalhe);
@@ -150,8 +163,8 @@ void RelatorioPintor::pinta(QPagedPaintDevice& d) const {
                            QFontMetricsF(f.detalhe, &d).elidedText(q(l.descricao), Qt::ElideRight, x[2] - x[1] - 2 * pad));
                 for (std::size_t i = 0; i < l.valores.size(); ++i)
                     if (l.valores[i])
-                        p.drawText(QRectF(x[i + 2], faixa.y(), x[i + 3] - x[i + 2] - pad, faixa.height()),
-                                   Qt::AlignRight | Qt::AlignVCenter, valor(*l.valores[i]));
+                        valorCabendo(p, QRectF(x[i + 2] + pad, faixa.y(), x[i + 3] - x[i + 2] - 2 * pad, faixa.height()),
+                                     valor(*l.valores[i]));
             }
         }
         pintaRodape(p, f, largura, a.pagina, static_cast<int>(n + 1), static_cast<int>(paginas.size()));

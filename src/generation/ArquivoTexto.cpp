@@ -1,0 +1,87 @@
+#include "generation/ArquivoTexto.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "config/Arquivo.h"
+#include "core/Cp1252.h"
+#include "core/Errors.h"
+
+namespace kavi::generation {
+
+namespace {
+
+std::FILE* abreArquivo(const std::string& caminho, const char* modo) {
+#ifdef _WIN32
+    std::wstring m(modo, modo + std::char_traits<char>::length(modo));
+    return _wfopen(config::caminhoFs(caminho).c_str(), m.c_str());
+#else
+    return std::fopen(config::caminhoFs(caminho).c_str(), modo);
+#endif
+}
+
+// Windows-1252 bytes; a character without one becomes "?" rather than losing the line.
+std::string bytesAnsi(const std::string& utf8) {
+    if (auto b = cp1252::fromUtf8(utf8)) return *b;
+    std::string r;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        std::size_t n = cp1252::decodeUtf8(utf8, i, c);
+        if (n == 0) {
+            r += '?';
+            ++i;
+            continue;
+        }
+        const int b = cp1252::byteOf(c);
+        r += b < 0 ? '?' : static_cast<char>(b);
+        i += n;
+    }
+    return r;
+}
+
+}  // namespace
+
+void ArquivoTexto::abre(const std::string& caminho) {
+    caminho_ = caminho;
+    const auto p = config::caminhoFs(caminho);
+    std::error_code ec;
+    std::filesystem::remove(p, ec);
+    if (!std::filesystem::exists(p, ec)) {
+        std::FILE* f = abreArquivo(caminho, "wb");
+        if (!f) throw FileError("Não foi possível criar o arquivo " + caminho);
+        std::fclose(f);
+    }
+    aberto_ = true;
+}
+
+bool ArquivoTexto::adicionaLinha(const std::string& linha) {
+    std::FILE* f = abreArquivo(caminho_, "ab");
+    if (!f) return false;
+    const std::string bytes = bytesAnsi(linha) + "\r\n";
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+std::string codigoPontuado(const std::string& codigo) {
+    if (codigo.size() != 11) return codigo;
+    std::string r(1, codigo[0]);
+    for (std::size_t i = 1; i < 11; i += 2) r += "." + codigo.substr(i, 2);
+    return r;
+}
+
+std::string semBrancos(const std::string& texto) {
+    std::size_t i = 0, f = texto.size();
+    while (i < f && static_cast<unsigned char>(texto[i]) <= ' ') ++i;
+    while (f > i && static_cast<unsigned char>(texto[f - 1]) <= ' ') --f;
+    return texto.substr(i, f - i);
+}
+
+std::string linhaTexto(const CamposLinha& c, const Regional& r) {
+    std::string l = c.prefixo + ";" + c.empresa + ";" + c.planilha + ";" + codigoPontuado(c.codigo) + ";" + semBrancos(c.descricao);
+    for (double v : c.valores) l += ";" + formataAbsoluto(v, r);
+    return l;
+}
+
+}  // namespace kavi::generation
