@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
-#include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -132,9 +131,9 @@ QWidget* TfrmPrincipalSIOPE2016::montaBarraGrupos() {
     barraGrupos_->setFixedWidth(128);
     barraGrupos_->setStyleSheet(QStringLiteral(
         "#RzGroupBar1 { background: #006E6E; }"
-        "QToolBox::tab { background: #004C4C; color: white; font-weight: bold; font-size: 8pt; border: none;"
-        " border-bottom: 1px solid #2AA; padding: 4px 2px; }"
-        "QToolBox > QScrollArea, QToolBox QWidget#grpArquivoCsv { background: #008080; }"
+        "QLabel#grpArquivoCsvTitulo { background: #004C4C; color: white; font-weight: bold;"
+        " border-bottom: 1px solid #2AA; }"
+        "QWidget#grpArquivoCsv { background: #008080; }"
         "QToolButton#spGera { background: transparent; color: white; border: 1px solid transparent;"
         " padding: 6px 2px; font-weight: bold; }"
         "QToolButton#spGera:hover { background: #00A0A0; border: 1px solid #BEE; }"
@@ -142,10 +141,16 @@ QWidget* TfrmPrincipalSIOPE2016::montaBarraGrupos() {
         "QToolButton#spGera:disabled { color: #9CC; }"));
     auto* coluna = new QVBoxLayout(barraGrupos_);
     coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
 
-    auto* grupos = new QToolBox(barraGrupos_);
-    grupos->setObjectName(QStringLiteral("grupos"));
-    auto* grupo = new QWidget;
+    // One group, always open: a title over its buttons.
+    auto* titulo = new QLabel(QStringLiteral("ARQUIVO CSV"), barraGrupos_);
+    titulo->setObjectName(QStringLiteral("grpArquivoCsvTitulo"));
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setFixedHeight(24);
+    coluna->addWidget(titulo);
+
+    auto* grupo = new QWidget(barraGrupos_);
     grupo->setObjectName(QStringLiteral("grpArquivoCsv"));
     auto* itens = new QVBoxLayout(grupo);
     itens->setContentsMargins(4, 8, 4, 8);
@@ -161,8 +166,7 @@ QWidget* TfrmPrincipalSIOPE2016::montaBarraGrupos() {
     connect(gera_, &QToolButton::clicked, this, &TfrmPrincipalSIOPE2016::spGeraClick);
     itens->addWidget(gera_);
     itens->addStretch();
-    grupos->addItem(grupo, QStringLiteral("ARQUIVO CSV"));
-    coluna->addWidget(grupos);
+    coluna->addWidget(grupo, 1);
     return barraGrupos_;
 }
 
