@@ -28,6 +28,8 @@ void preparaAmbiente(const OpcoesLinha& op);
 QString pastaPrograma(const OpcoesLinha& op);
 
 using CriaModuloDados = std::function<std::unique_ptr<ModuloDados>(Interacao& ui)>;
+// The windows behind the main window's entries, made once dm exists (dm.tdm() gives the
+// connections).
 using CriaGanchos = std::function<TfrmPrincipalSIOPE2016::Ganchos(ModuloDados& dm)>;
 
 // Data module first (a missing current-year database ends here with its code), then the
