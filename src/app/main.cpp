@@ -4,6 +4,7 @@
 
 #include "config/Config.h"
 #include "ui/ColoreFoco.h"
+#include "ui/GanchosPrograma.h"
 #include "ui/Inicio.h"
 #include "ui/ModuloDados.h"
 #include "ui/TratadorErros.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     kavi::ui::aplicaAparencia(app);
     kavi::ui::preparaAmbiente(*op);
     const kavi::config::Ambiente amb = kavi::config::Ambiente::doProcesso();
-    return kavi::ui::executaPrograma(*op, [&amb](kavi::Interacao& ui) {
-        return std::make_unique<kavi::ui::ModuloDadosTdm>(amb, ui);
-    });
+    return kavi::ui::executaPrograma(
+        *op, [&amb](kavi::Interacao& ui) { return std::make_unique<kavi::ui::ModuloDadosTdm>(amb, ui); },
+        kavi::ui::ganchosPrograma);
 }

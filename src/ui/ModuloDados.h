@@ -19,6 +19,8 @@ public:
     virtual void reconectar() = 0;
     // The real module, for the windows that query the databases; null in stand-ins.
     virtual kavi::db::Tdm* tdm() { return nullptr; }
+    // The person the module talks to (the windows' message boxes); null in stand-ins.
+    virtual Interacao* interacao() { return nullptr; }
 };
 
 // The program's dm.
@@ -29,8 +31,10 @@ public:
     kavi::Dataset qrCliente() override;
     void reconectar() override;
     kavi::db::Tdm* tdm() override { return tdm_.get(); }
+    Interacao* interacao() override { return &ui_; }
 
 private:
+    Interacao& ui_;
     std::unique_ptr<kavi::db::Tdm> tdm_;
 };
 

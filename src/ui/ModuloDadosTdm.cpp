@@ -4,7 +4,7 @@
 namespace kavi::ui {
 
 ModuloDadosTdm::ModuloDadosTdm(config::Ambiente amb, Interacao& ui)
-    : tdm_(std::make_unique<kavi::db::Tdm>(std::move(amb), ui)) {}
+    : ui_(ui), tdm_(std::make_unique<kavi::db::Tdm>(std::move(amb), ui)) {}
 
 ModuloDadosTdm::~ModuloDadosTdm() = default;
 
