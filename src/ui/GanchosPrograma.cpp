@@ -2,6 +2,7 @@
 
 #include "db/ConsultasAvulsas.h"
 #include "db/Tdm.h"
+#include "ui/TFRelacionar.h"
 #include "ui/TFrmVinculo.h"
 #include "ui/TfrmEDInfantil.h"
 
@@ -9,6 +10,7 @@ namespace kavi::ui {
 
 TfrmPrincipalSIOPE2016::Ganchos ganchosPrograma(ModuloDados& dm) {
     TfrmPrincipalSIOPE2016::Ganchos g;
+    ligaRelacionamento(g, dm);
     db::Tdm* tdm = dm.tdm();
     Interacao* ui = dm.interacao();
     if (!tdm || !ui) return g;
