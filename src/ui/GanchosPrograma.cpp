@@ -4,6 +4,7 @@
 #include "db/Tdm.h"
 #include "ui/TFRelacionar.h"
 #include "ui/TFrmVinculo.h"
+#include "ui/TfrmGerarAnual.h"
 #include "ui/TfrmEDInfantil.h"
 
 namespace kavi::ui {
@@ -23,6 +24,8 @@ TfrmPrincipalSIOPE2016::Ganchos ganchosPrograma(ModuloDados& dm) {
         TfrmEDInfantil janela(tdm->conexao(), *ui, db::consultasAtualizacao(tdm->ambiente()), dono);
         janela.exec();
     };
+    // The generation's check 7 opens the same classification window.
+    g.criaGeracao = fabricaGeracao(dm, *ui, g.abreEdInfantil);
     return g;
 }
 
