@@ -28,6 +28,7 @@
 #include "core/Errors.h"
 #include "db/Tdm.h"
 #include "errors/AppException.h"
+#include "generation/expense/GeracaoDespesa.h"
 #include "generation/GeracaoAnual.h"
 #include "generation/ParametrosSiope.h"
 
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
         const generation::Regional regional =
             op->separador ? generation::Regional::comDecimal(*op->separador) : generation::Regional::doSistema();
         generation::GeracaoAnual::Ganchos ganchos;
+        ganchos.secaoDespesa = generation::despesa::GeracaoDespesa::secao;
 #ifdef KAVI_RELATORIO_PDF
         ganchos.mostraRelatorio = [&](const generation::RelatorioNaoImportado& r) {
             const std::string nome = r.tipo == generation::RelatorioNaoImportado::Tipo::Receita ? "REC_NAO_CSV_SIOPE.PDF"
