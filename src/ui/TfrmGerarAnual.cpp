@@ -21,6 +21,7 @@
 
 #include "config/Config.h"
 #include "db/Tdm.h"
+#include "generation/expense/GeracaoDespesa.h"
 #include "generation/ParametrosSiope.h"
 #include "ui/ModuloDados.h"
 #include "ui/RelatorioPintor.h"
@@ -254,7 +255,7 @@ void TfrmGerarAnual::btnGeraArqClick() {
     if (dep_.abreEdInfantil) g.classificacaoInfantil = [this] { dep_.abreEdInfantil(this); };
     g.mostraRelatorio = dep_.mostraRelatorio ? dep_.mostraRelatorio
                                              : [this](const generation::RelatorioNaoImportado& r) { mostraRelatorio(r, regional_, this); };
-    g.secaoDespesa = dep_.secaoDespesa;
+    g.secaoDespesa = dep_.secaoDespesa ? dep_.secaoDespesa : generation::despesa::GeracaoDespesa::secao;
     executa([this, &g] {
         generation::GeracaoAnual run(dm_, ui_, *this, regional_, g);
         run.btnGeraArqClick();
