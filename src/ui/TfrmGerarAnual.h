@@ -33,7 +33,7 @@ public:
     struct Dependencias {
         // The early-childhood classification window, modal over the owner (check 7).
         std::function<void(QWidget* dono)> abreEdInfantil;
-        // The expense section; empty until that part of the run exists.
+        // The expense section; empty means the program's own (GeracaoDespesa::secao).
         std::function<void(generation::GeracaoAnual&)> secaoDespesa;
         // Shows a not-imported report; empty: the maximised print preview.
         std::function<void(const generation::RelatorioNaoImportado&)> mostraRelatorio;
