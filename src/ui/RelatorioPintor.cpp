@@ -31,8 +31,9 @@ QFont fonte(double pontos, bool negrito = false, bool italico = false) {
 
 const QColor kVerdeDinheiro(0xC0, 0xDC, 0xC0);
 
-// An amount wider than its column is drawn smaller rather than over its neighbour.
-void valorCabendo(QPainter& p, const QRectF& caixa, const QString& texto) {
+// An amount or a heading wider than its column is drawn smaller rather than cut or
+// over its neighbour.
+void textoCabendo(QPainter& p, const QRectF& caixa, const QString& texto) {
     const QFont original = p.font();
     const double largura = QFontMetricsF(original, p.device()).horizontalAdvance(texto);
     if (largura > caixa.width() && largura > 0) {
@@ -105,7 +106,7 @@ void RelatorioPintor::pintaCabecalho(QPainter& p, const Fontes& f, double largur
     p.drawText(QRectF(x[1] + pad, y, x[2] - x[1], h), Qt::AlignLeft | Qt::AlignVCenter, q(r_.tituloDescricao));
     for (std::size_t i = 0; i < r_.colunas.size(); ++i) {
         const QRectF caixa(x[i + 2], y, x[i + 3] - x[i + 2] - pad, h);
-        p.drawText(caixa, Qt::AlignRight | Qt::AlignVCenter, q(r_.colunas[i].titulo));
+        textoCabendo(p, caixa, q(r_.colunas[i].titulo));
         if (!r_.colunas[i].ano.empty())
             p.drawText(caixa.translated(0, h), Qt::AlignRight | Qt::AlignVCenter, q(r_.colunas[i].ano));
     }
@@ -151,7 +152,7 @@ void RelatorioPintor::pinta(QPagedPaintDevice& d) const {
                 p.drawText(QRectF(x[1] + pad, faixa.y(), x[2] - x[1] - pad, faixa.height()), Qt::AlignLeft | Qt::AlignVCenter,
                            QFontMetricsF(f.grupo, &d).elidedText(q(g.nomeGrupo), Qt::ElideRight, x[2] - x[1] - pad));
                 for (std::size_t i = 0; i < g.totais.size(); ++i)
-                    valorCabendo(p, QRectF(x[i + 2] + pad, faixa.y(), x[i + 3] - x[i + 2] - 2 * pad, faixa.height()),
+                    textoCabendo(p, QRectF(x[i + 2] + pad, faixa.y(), x[i + 3] - x[i + 2] - 2 * pad, faixa.height()),
                                  valor(g.totais[i]));
             } else {
                 const auto& l = r_.linhas[item.indice];
@@ -163,7 +164,7 @@ void RelatorioPintor::pinta(QPagedPaintDevice& d) const {
                            QFontMetricsF(f.detalhe, &d).elidedText(q(l.descricao), Qt::ElideRight, x[2] - x[1] - 2 * pad));
                 for (std::size_t i = 0; i < l.valores.size(); ++i)
                     if (l.valores[i])
-                        valorCabendo(p, QRectF(x[i + 2] + pad, faixa.y(), x[i + 3] - x[i + 2] - 2 * pad, faixa.height()),
+                        textoCabendo(p, QRectF(x[i + 2] + pad, faixa.y(), x[i + 3] - x[i + 2] - 2 * pad, faixa.height()),
                                      valor(*l.valores[i]));
             }
         }
