@@ -531,10 +531,29 @@ auto emTransacao(Ligacao& l, ITransaction* tra, F&& f) -> decltype(f(tra)) {
     }
 }
 
+// A statement prepared with its input message filled and its output metadata. Each piece
+// is released by its own member, so a failure halfway through the constructor leaks nothing.
+template <class T>
+struct Liberado {
+    T* p = nullptr;
+    Liberado() = default;
+    Liberado(const Liberado&) = delete;
+    Liberado& operator=(const Liberado&) = delete;
+    ~Liberado() {
+        if (p) p->release();
+    }
+};
+
 struct Preparado {
-    IStatement* stmt = nullptr;
-    ~Preparado() {
-        if (stmt) stmt->release();
+    Liberado<IStatement> stmt;
+    Entrada in;
+    Liberado<IMessageMetadata> out;
+
+    Preparado(ClienteFb& c, ThrowStatusWrapper& st, IAttachment* att, ITransaction* t, const SqlPosicional& cmd,
+              const std::vector<Value>& vals) {
+        stmt.p = att->prepare(&st, t, 0, cmd.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        montaEntrada(c, st, att, t, stmt.p, vals, in);
+        out.p = stmt.p->getOutputMetadata(&st);
     }
 };
 
@@ -547,15 +566,8 @@ Dataset Ligacao::consulta(ITransaction* tra, const std::string& sql, const Param
     return emTransacao(*this, tra, [&](ITransaction* t) {
         return protegido(cli_, host_, [&] {
             Status s(cli_);
-            Preparado pr;
-            pr.stmt = att_->prepare(&s.st, t, 0, cmd.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-            Entrada in;
-            montaEntrada(cli_, s.st, att_, t, pr.stmt, vals, in);
-            IMessageMetadata* out = pr.stmt->getOutputMetadata(&s.st);
-            struct Rel {
-                IMessageMetadata* m;
-                ~Rel() { m->release(); }
-            } relOut{out};
+            Preparado pr(cli_, s.st, att_, t, cmd, vals);
+            IMessageMetadata* out = pr.out.p;
             unsigned n = out->getCount(&s.st);
             std::vector<Coluna> cols(n);
             std::vector<Field> campos;
@@ -573,7 +585,7 @@ Dataset Ligacao::consulta(ITransaction* tra, const std::string& sql, const Param
             }
             Dataset ds(std::move(campos));
             std::vector<unsigned char> msg(out->getMessageLength(&s.st));
-            IResultSet* rs = pr.stmt->openCursor(&s.st, t, in.meta, in.meta ? in.buf.data() : nullptr, out, 0);
+            IResultSet* rs = pr.stmt.p->openCursor(&s.st, t, pr.in.meta, pr.in.meta ? pr.in.buf.data() : nullptr, out, 0);
             try {
                 while (rs->fetchNext(&s.st, msg.data()) == IStatus::RESULT_OK) {
                     Record r;
@@ -598,18 +610,11 @@ std::uint64_t Ligacao::executa(ITransaction* tra, const std::string& sql, const 
     return emTransacao(*this, tra, [&](ITransaction* t) {
         return protegido(cli_, host_, [&] {
             Status s(cli_);
-            Preparado pr;
-            pr.stmt = att_->prepare(&s.st, t, 0, cmd.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-            Entrada in;
-            montaEntrada(cli_, s.st, att_, t, pr.stmt, vals, in);
-            IMessageMetadata* out = pr.stmt->getOutputMetadata(&s.st);
-            struct Rel {
-                IMessageMetadata* m;
-                ~Rel() { m->release(); }
-            } relOut{out};
+            Preparado pr(cli_, s.st, att_, t, cmd, vals);
+            IMessageMetadata* out = pr.out.p;
             std::vector<unsigned char> msg(out->getMessageLength(&s.st));
-            pr.stmt->execute(&s.st, t, in.meta, in.meta ? in.buf.data() : nullptr, out, msg.data());
-            return static_cast<std::uint64_t>(pr.stmt->getAffectedRecords(&s.st));
+            pr.stmt.p->execute(&s.st, t, pr.in.meta, pr.in.meta ? pr.in.buf.data() : nullptr, out, msg.data());
+            return static_cast<std::uint64_t>(pr.stmt.p->getAffectedRecords(&s.st));
         });
     });
 }
