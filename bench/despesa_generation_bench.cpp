@@ -6,45 +6,22 @@
 //   build/bench/despesa_generation_bench /tmp/siope-bench [path/to/kavi-siope-gerar] [repetitions]
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/Interacao.h"
-#include "db/Tdm.h"
-#include "generation/GeracaoAnual.h"
+#include "ExecucaoGerador.h"
 #include "generation/expense/ComandosDespesa.h"
 
 namespace {
 
+using namespace kavi::bench;
 using namespace kavi::generation::despesa;
-
-double agora() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct Silenciosa : kavi::Interacao {
-    void mensagem(const std::string& t, const std::string& x, kavi::Icone) override { std::fprintf(stderr, "[%s] %s\n", t.c_str(), x.c_str()); }
-    bool pergunta(const std::string&, const std::string&, kavi::Icone) override { return false; }
-};
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Every statement of a run, in the run's order, as the run builds them (all entities).
 void consultas(kavi::db::Tdm& dm, int ano) {
-    using G = kavi::generation::GeracaoAnual;
-    for (const char* q : {G::Q1, G::Q2, G::Q3}) {
-        dm.qrAux_Atu(q);
-        dm.qrAux_Seg(q);
-    }
-    dm.qrAux_Atu(G::Q4);
+    verificacoes(dm);
     dm.cdsRECEITAS_ATU({ano, 1, 1}, {ano, 12, 31});
     dm.cdsRECEITAS_SEG({ano + 1, 1, 1}, {ano + 1, 12, 31});
 
@@ -89,43 +66,26 @@ void consultas(kavi::db::Tdm& dm, int ano) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "uso: %s PASTA_DEMO [kavi-siope-gerar] [repeticoes]\n", argv[0]);
-        return 2;
-    }
-    namespace fs = std::filesystem;
-    const fs::path pasta = fs::absolute(argv[1]);
-    const fs::path gerador = argc > 2 ? fs::path(argv[2])
-                                      : fs::canonical("/proc/self/exe").parent_path().parent_path() / "src/cli/kavi-siope-gerar";
-    const int vezes = argc > 3 ? std::atoi(argv[3]) : 3;
-    const std::string csv = (pasta / "bench.csv").string();
-    const std::string cmd = "'" + gerador.string() + "' --pasta '" + pasta.string() + "' --arquivo '" + csv +
-                            "' --relatorios nao --separador , 2>'" + (pasta / "bench.log").string() + "'";
+    const auto exec = ExecucaoGerador::deArgumentos(argc, argv);
+    if (!exec) return 2;
+    const int vezes = exec->vezes;
 
     std::vector<double> execucoes, sql;
     for (int i = 0; i < vezes; ++i) {
-        const double t0 = agora();
-        const int rc = std::system(cmd.c_str());
-        execucoes.push_back(agora() - t0);
-        if (rc != 0) {
-            std::fprintf(stderr, "kavi-siope-gerar terminou com %d; veja %s\n", rc, (pasta / "bench.log").c_str());
-            return 1;
-        }
+        const auto t = exec->executa("");
+        if (!t) return 1;
+        execucoes.push_back(*t);
         // The same statements through the same client, connected first.
-        kavi::config::Ambiente amb;
-        amb.pastaPrograma = pasta.string() + "/";
         Silenciosa ui;
-        kavi::db::Tdm dm(amb, ui);
-        dm.conexao().abre();
-        dm.conexaoSeg().abre();
+        auto dm = exec->conecta(ui);
         const double t1 = agora();
-        consultas(dm, 2016);
+        consultas(*dm, 2016);
         sql.push_back(agora() - t1);
     }
     rusage uso{};
     getrusage(RUSAGE_CHILDREN, &uso);
     const double e = mediana(execucoes), s = mediana(sql);
-    const auto tamanho = fs::file_size(pasta / "ARQ2016" / "IMPORTAR_DESPESA_SIOPE.XML");
+    const auto tamanho = std::filesystem::file_size(exec->pasta / "ARQ2016" / "IMPORTAR_DESPESA_SIOPE.XML");
     std::printf("execução inteira, receita e despesa (mediana de %d): %.3f s\n", vezes, e);
     std::printf("as mesmas instruções SQL sozinhas:                   %.3f s\n", s);
     std::printf("razão execução / instruções:                         %.3f\n", e / s);
