@@ -42,6 +42,8 @@ bool completaAcao(QEvent::Type t) {
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::TabletRelease:
+        // A menu's hover would wipe the notice from the status bar.
+        case QEvent::StatusTip:
             return true;
         default:
             return false;

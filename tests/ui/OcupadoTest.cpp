@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -68,6 +69,12 @@ T* filho(QWidget& w, const char* nome) {
 // A person's click: through the event queue's filters, as a real click goes.
 void clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
+// The pointer passing over a widget (offscreen moves no pointer of its own).
+void passaPor(QWidget* w, QPoint p) {
+    QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
 // Opens the menus as a person does and takes each entry in turn; returns how many entries
 // could be taken (enabled ones), whatever the menus hold.
 int usaOsMenus(Principal& w) {
@@ -77,6 +84,7 @@ int usaOsMenus(Principal& w) {
         for (QAction* a : titulo->menu()->actions()) {
             if (a->isSeparator()) continue;
             habilitadas += a->isEnabled() ? 1 : 0;
+            passaPor(barra, barra->actionGeometry(titulo).center());
             QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(titulo).center());
             auto* aberto = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!aberto) continue;
@@ -127,6 +135,10 @@ private slots:
             const Ocupado ocupado(kavi::ui::avisoGeracaoEmCurso());
             QVERIFY(Ocupado::ativo());
             tentaTudo(w);
+            // Pointing at the menus afterwards leaves the notice in place.
+            QMenuBar* barra = w.menuBar();
+            passaPor(barra, barra->actionGeometry(barra->actions().constFirst()).center());
+            passaPor(barra, QPoint(barra->width() - 2, barra->height() / 2));
             QCOMPARE(w.statusBar()->currentMessage(), kavi::ui::avisoGeracaoEmCurso());
             QVERIFY(!geracao.isNull());
             QCOMPARE(int(w.mdi()->subWindowList().size()), 1);
