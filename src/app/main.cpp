@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     kavi::ui::AplicacaoSiope app(argc, argv);
+    kavi::ui::carregaTraducaoQt();
     QString erro;
     const auto op = kavi::ui::leOpcoes(app.arguments(), &erro);
     if (!op) {

@@ -1,9 +1,10 @@
 #include "ui/Inicio.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 #include "core/Errors.h"
@@ -31,26 +32,56 @@ std::optional<int> tenta(const std::function<void()>& passo) {
 QString usoLinha() { return QStringLiteral("Uso: kavi-siope [--pasta DIR] [--captura ARQUIVO.png] [USUARIO]"); }
 
 std::optional<OpcoesLinha> leOpcoes(const QStringList& argumentos, QString* erro) {
-    QCommandLineParser p;
-    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption pasta(QStringLiteral("pasta"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption captura(QStringLiteral("captura"), QString(), QStringLiteral("ARQUIVO"));
-    p.addOption(pasta);
-    p.addOption(captura);
-    p.addPositionalArgument(QStringLiteral("usuario"), QString());
-    if (!p.parse(argumentos)) {
-        if (erro) *erro = p.errorText();
-        return std::nullopt;
-    }
-    if (p.positionalArguments().size() > 1) {
-        if (erro) *erro = usoLinha();
-        return std::nullopt;
-    }
+    // The launcher of the accounting product passes the user name first and may add more
+    // of its own: the first plain argument is the user, any further ones are ignored.
+    // The options are ours wherever they stand; an unknown option before the user name is
+    // a typing error and refused.
     OpcoesLinha op;
-    op.pasta = p.value(pasta);
-    op.captura = p.value(captura);
-    if (!p.positionalArguments().isEmpty()) op.usuario = p.positionalArguments().constFirst();
+    bool temUsuario = false;
+    auto falha = [erro](const QString& texto) {
+        if (erro) *erro = texto;
+        return std::nullopt;
+    };
+    for (qsizetype i = 1; i < argumentos.size(); ++i) {
+        const QString& a = argumentos[i];
+        if (a.size() < 2 || !a.startsWith(QLatin1Char('-'))) {
+            if (!temUsuario) op.usuario = a;
+            temUsuario = true;
+            continue;
+        }
+        QString nome = a.mid(a.startsWith(QStringLiteral("--")) ? 2 : 1);
+        std::optional<QString> valor;
+        if (const qsizetype igual = nome.indexOf(QLatin1Char('=')); igual >= 0) {
+            valor = nome.mid(igual + 1);
+            nome.truncate(igual);
+        }
+        QString* destino = nome == QStringLiteral("pasta")     ? &op.pasta
+                           : nome == QStringLiteral("captura") ? &op.captura
+                                                               : nullptr;
+        if (!destino) {
+            if (temUsuario) continue;
+            return falha(QString::fromUtf8("Opção desconhecida: ") + a);
+        }
+        if (!valor) {
+            if (i + 1 >= argumentos.size()) return falha(QString::fromUtf8("Falta o valor da opção ") + a);
+            valor = argumentos[++i];
+        }
+        *destino = *valor;
+    }
     return op;
+}
+
+QTranslator* carregaTraducaoQt() {
+    auto traducao = std::make_unique<QTranslator>(QCoreApplication::instance());
+    const QString pastas[] = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                              QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))};
+    for (const QString& pasta : pastas) {
+        if (traducao->load(QStringLiteral("qtbase_pt_BR"), pasta)) {
+            QCoreApplication::installTranslator(traducao.get());
+            return traducao.release();
+        }
+    }
+    return nullptr;
 }
 
 QString pastaPrograma(const OpcoesLinha& op) {

@@ -2,6 +2,7 @@
 // Start-up of the desktop program: command line, data module, main window, event loop.
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +14,7 @@
 
 namespace kavi::ui {
 
-// kavi-siope [--pasta DIR] [--captura FILE.png] [USUARIO]
+// kavi-siope [--pasta DIR] [--captura FILE.png] [USUARIO] [anything the launcher adds]
 struct OpcoesLinha {
     QString pasta;    // program folder holding KAVI.INI; empty: the executable's folder
     QString captura;  // picture of the main window to save before quitting
@@ -21,6 +22,12 @@ struct OpcoesLinha {
 };
 std::optional<OpcoesLinha> leOpcoes(const QStringList& argumentos, QString* erro);
 QString usoLinha();
+
+// Qt's own texts (standard buttons "Sim"/"Não", file dialogs, print preview) in Brazilian
+// Portuguese: Qt's translation from Qt's folder or, where Qt brings none (the Windows
+// package), from translations/ beside the program. Null when neither has it: English stays.
+// The translator belongs to the application.
+QTranslator* carregaTraducaoQt();
 
 // Points the configuration lookup at --pasta (KAVI_PASTA_PROGRAMA) before it runs.
 void preparaAmbiente(const OpcoesLinha& op);

@@ -1,7 +1,6 @@
 #include "ui/TfrmGerarAnual.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -24,6 +23,7 @@
 #include "generation/expense/GeracaoDespesa.h"
 #include "generation/ParametrosSiope.h"
 #include "ui/ModuloDados.h"
+#include "ui/Ocupado.h"
 #include "ui/RelatorioPintor.h"
 #include "ui/TFrmPesquisaEmpresa.h"
 #include "ui/TratadorErros.h"
@@ -215,15 +215,6 @@ void TfrmGerarAnual::showEvent(QShowEvent* e) {
     FormShow();
 }
 
-void TfrmGerarAnual::closeEvent(QCloseEvent* e) {
-    // A run holds this window until its end-of-run step.
-    if (executando_) {
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
-}
-
 void TfrmGerarAnual::FormShow() {
     cbMesRef_->setCurrentIndex(11);
     executa([this] {
@@ -251,6 +242,8 @@ void TfrmGerarAnual::btnEntidadeClick() {
 void TfrmGerarAnual::btnGeraArqClick() {
     if (executando_) return;
     executando_ = true;
+    // The run repaints between rows: nothing may close this window or start a second run meanwhile.
+    const Ocupado ocupado(avisoGeracaoEmCurso());
     generation::GeracaoAnual::Ganchos g;
     if (dep_.abreEdInfantil) g.classificacaoInfantil = [this] { dep_.abreEdInfantil(this); };
     g.mostraRelatorio = dep_.mostraRelatorio ? dep_.mostraRelatorio

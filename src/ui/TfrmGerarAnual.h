@@ -84,7 +84,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     db::Tdm& dm_;

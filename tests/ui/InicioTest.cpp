@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include "Caixas.h"
 #include "Registro.h"
@@ -54,8 +55,16 @@ private slots:
                               << QStringLiteral("user");
         QTest::newRow("forma com =") << QStringList{p, QStringLiteral("--pasta=/opt/kavi")} << true
                                      << QStringLiteral("/opt/kavi") << QString() << QString();
-        QTest::newRow("dois usuarios") << QStringList{p, QStringLiteral("a"), QStringLiteral("b")} << false
-                                       << QString() << QString() << QString();
+        // The launcher may add arguments of its own after the user: ignored, ours still read.
+        QTest::newRow("dois usuarios") << QStringList{p, QStringLiteral("a"), QStringLiteral("b")} << true
+                                       << QString() << QString() << QStringLiteral("a");
+        QTest::newRow("lancador acrescenta") << QStringList{p, QStringLiteral("maria"), QStringLiteral("2016"),
+                                                            QStringLiteral("--base"), QStringLiteral("-x"),
+                                                            QStringLiteral("--pasta"), QStringLiteral("demo")}
+                                             << true << QStringLiteral("demo") << QString() << QStringLiteral("maria");
+        QTest::newRow("traco simples") << QStringList{p, QStringLiteral("-pasta"), QStringLiteral("d"),
+                                                      QStringLiteral("u")}
+                                       << true << QStringLiteral("d") << QString() << QStringLiteral("u");
         QTest::newRow("opcao desconhecida") << QStringList{p, QStringLiteral("--xyz")} << false << QString()
                                             << QString() << QString();
         QTest::newRow("pasta sem valor") << QStringList{p, QStringLiteral("--pasta")} << false << QString()
@@ -125,6 +134,28 @@ private slots:
         QCOMPARE(vista.texto, QStringLiteral("Base de Dados do Sistema não encontrada !!! O Sistema será finalizado."));
         QCOMPARE(vista.icone, QMessageBox::Critical);
         QVERIFY(!ganchosPedidos);
+    }
+
+    // Qt's own buttons speak the user's language once start-up loads Qt's translation.
+    void botoesDoQtEmPortugues() {
+        QTranslator* traducao = kavi::ui::carregaTraducaoQt();
+        if (!traducao)
+            QSKIP("qtbase_pt_BR.qm não está na pasta de traduções do Qt nem em translations/ ao lado do "
+                  "programa: scripts/install-deps instala qt6-translations-l10n");
+        struct Remove {
+            QTranslator* t;
+            ~Remove() {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+        } remove{traducao};
+        QMessageBox caixa(QMessageBox::Question, QStringLiteral("Atenção"), QStringLiteral("Imprimir?"),
+                          QMessageBox::Yes | QMessageBox::No);
+        const auto texto = [&caixa](QMessageBox::StandardButton b) {
+            return caixa.button(b)->text().remove(QLatin1Char('&'));
+        };
+        QCOMPARE(texto(QMessageBox::Yes), QStringLiteral("Sim"));
+        QCOMPARE(texto(QMessageBox::No), QStringLiteral("Não"));
     }
 
     void capturaGravaAJanelaESai() {
