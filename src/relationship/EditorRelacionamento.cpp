@@ -58,7 +58,7 @@ EditorRelacionamento::~EditorRelacionamento() = default;
 int EditorRelacionamento::leAno() {
     Dataset cliente = dm_.qrCliente();
     cliente.first();
-    return static_cast<int>(cliente.get("MEXER").asInt());
+    return static_cast<int>(cliente.inteiro("MEXER"));
 }
 
 db::Conexao& EditorRelacionamento::conexaoDa(int pagina) {
