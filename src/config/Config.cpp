@@ -5,6 +5,7 @@
 
 #include "config/Arquivo.h"
 #include "config/IniFile.h"
+#include "core/Errors.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -123,6 +124,17 @@ std::string LeKavi(const Ambiente& amb, const std::string& chave, const std::str
     IniFile ini;
     ini.load(LocalizaPastaIni(amb, kNomeIni) + kNomeIni);
     return ini.value(kSecao, chave, def);
+}
+
+int AnoKavi(const Ambiente& amb) {
+    const std::string arquivo = LocalizaPastaIni(amb, kNomeIni) + kNomeIni;
+    IniFile ini;
+    ini.load(arquivo);
+    const std::string ano = ini.value(kSecao, "Ano");
+    if (ano.size() != 4 || ano.find_first_not_of("0123456789") != std::string::npos)
+        throw ConversionError("A chave Ano do arquivo " + arquivo + " não é um ano: \"" + ano +
+                              "\".\rInforme nela o ano do exercício com quatro dígitos, por exemplo Ano=2016.");
+    return (ano[0] - '0') * 1000 + (ano[1] - '0') * 100 + (ano[2] - '0') * 10 + (ano[3] - '0');
 }
 
 std::string UsuarioBanco(const Ambiente& amb) { return LeKavi(amb, "Usuario_Base_Dados", "TVKKAVI8"); }

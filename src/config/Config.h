@@ -23,6 +23,10 @@ std::string LocalizaPastaIni(const Ambiente& amb, const std::string& nomeArquivo
 // A value of section KAVI of the configuration file in use; def when missing.
 std::string LeKavi(const Ambiente& amb, const std::string& chave, const std::string& def = {});
 
+// The year of the Ano key, four digits. Throws ConversionError naming the file when the
+// key is missing or not a year: every year folder and database name is built from it.
+int AnoKavi(const Ambiente& amb);
+
 // The location a path kind selects ("D", "TD", "B", "BS", ...); may create a folder.
 // Throws FileError "Não é possível criar o diretório: <folder>" and ConversionError for
 // a year that is not a number.

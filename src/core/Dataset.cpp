@@ -203,6 +203,13 @@ const Value& Dataset::get(int f) const {
     return records_[currentRecord()].values.at(static_cast<std::size_t>(f));
 }
 
+std::int64_t Dataset::inteiro(std::string_view name) const {
+    const int f = field(name);
+    const Value& v = get(f);
+    if (v.isNull() && fields_.at(static_cast<std::size_t>(f)).isText()) return Value(std::string()).asInt();
+    return v.asInt();
+}
+
 bool Dataset::locate(std::string_view fieldName, const Value& value) {
     return locate(std::vector<std::string>{std::string(fieldName)}, std::vector<Value>{value}, false);
 }

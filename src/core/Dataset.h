@@ -131,6 +131,9 @@ public:
 
     const Value& get(int field) const;
     const Value& get(std::string_view name) const { return get(field(name)); }
+    // The cursor row's value as an integer, as a field of its type converts it: a null
+    // text field converts as empty text does (ConversionError); a null number reads 0.
+    std::int64_t inteiro(std::string_view name) const;
 
     // First view row whose field equals value exactly; moves the cursor there.
     bool locate(std::string_view fieldName, const Value& value);

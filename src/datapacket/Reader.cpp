@@ -1,10 +1,12 @@
 // The reader: pugixml without its own escape handling, so the attribute bytes reach
 // us untouched and are decoded here in the file's encoding.
+#include <iconv.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,74 @@ std::optional<Encoding> encodingNamed(std::string_view name) {
                           "us-ascii", "ascii"})
         if (n == s) return Encoding::Windows1252;
     return std::nullopt;
+}
+
+// The encoding the XML declaration names, read from the raw bytes: files in the other
+// encodings are turned into UTF-8 before parsing. Empty without a declaration in ASCII
+// bytes at the start or without an encoding in it.
+std::string declaredEncoding(const char* buf, std::size_t size) {
+    std::string_view s(buf, std::min<std::size_t>(size, 1024));
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    if (s.substr(0, 5) != "<?xml") return {};
+    s = s.substr(0, s.find("?>"));
+    std::size_t p = s.find("encoding");
+    if (p == std::string_view::npos) return {};
+    s.remove_prefix(p + 8);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    if (s.empty() || s.front() != '=') return {};
+    s.remove_prefix(1);
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    if (s.empty() || (s.front() != '"' && s.front() != '\'')) return {};
+    const char quote = s.front();
+    s.remove_prefix(1);
+    const std::size_t end = s.find(quote);
+    return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end));
+}
+
+// Whole text in `name` to UTF-8 through the C library's converter. nullopt when it does
+// not know the name; `badByte` receives the offset of bytes that are not in it.
+std::optional<std::string> iconvToUtf8(const std::string& name, const char* buf, std::size_t size,
+                                       std::size_t& badByte) {
+    // Only names as encodings are spelt reach the converter.
+    if (name.empty() || name.size() > 40 ||
+        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.:+") !=
+            std::string::npos)
+        return std::nullopt;
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
+    std::string out(size + size / 2 + 16, '\0');
+    char* in = const_cast<char*>(buf);
+    std::size_t inLeft = size, used = 0;
+    badByte = std::string::npos;
+    while (inLeft > 0) {
+        char* o = out.data() + used;
+        std::size_t oLeft = out.size() - used;
+        const std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        used = out.size() - oLeft;
+        if (r != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        badByte = static_cast<std::size_t>(in - buf);  // EILSEQ, or EINVAL for a cut sequence
+        return std::string();
+    }
+    // Shift states end here, as the end of the text ends them.
+    for (;;) {
+        char* o = out.data() + used;
+        std::size_t oLeft = out.size() - used;
+        if (iconv(cd, nullptr, nullptr, &o, &oLeft) != static_cast<std::size_t>(-1)) {
+            used = out.size() - oLeft;
+            break;
+        }
+        if (errno != E2BIG) break;
+        out.resize(out.size() * 2);
+    }
+    out.resize(used);
+    return out;
 }
 
 // Bytes copied as they are while decoding an attribute value.
@@ -221,6 +291,26 @@ public:
             xmlEnc = u[0] == 0xFF ? pugi::encoding_utf16_le : pugi::encoding_utf16_be;
             fixedEncoding = true;
             inplace = false;
+        }
+        if (!fixedEncoding) {
+            // Encodings beyond the ones decoded here become UTF-8 first.
+            const std::string declared = declaredEncoding(buf, size);
+            if (!declared.empty() && !encodingNamed(declared)) {
+                std::size_t bad = 0;
+                auto text = iconvToUtf8(declared, buf, size, bad);
+                if (!text) fail("unsupported encoding '" + shown(declared.c_str()) + "'");
+                if (bad != std::string::npos)
+                    fail("bytes that are not " + shown(declared.c_str()) + " at byte " + std::to_string(bad));
+                // A declaration read in ASCII that the encoding does not keep: the file is not in it.
+                const std::size_t decl = std::string_view(buf, size).find("?>");
+                if (decl == std::string_view::npos || text->compare(0, decl, buf, decl) != 0)
+                    fail("unsupported encoding '" + shown(declared.c_str()) + "': the file is not written in it");
+                converted_ = std::move(*text);
+                buf = converted_.data();
+                size = converted_.size();
+                fixedEncoding = true;
+                inplace = true;  // our own copy
+            }
         }
         enc_ = fixedEncoding ? Encoding::Utf8 : Encoding::Windows1252;
 
@@ -477,6 +567,7 @@ private:
 
     std::string file_;
     Encoding enc_ = Encoding::Windows1252;
+    std::string converted_;  // the file in UTF-8 when its encoding needed the converter
     pugi::xml_document doc_;
     std::vector<Field> fields_;
     std::vector<FieldSlot> slots_;

@@ -31,6 +31,12 @@ std::string detalhe(const std::string& M, const std::string& U, const char* marc
 
 }  // namespace
 
+bool ConflitoEntreEstacoes(const std::string& erro) {
+    const std::string U = maiusculasAscii(erro);
+    return contem(U, "DEADLOCK") || contem(U, "UPDATE CONFLICTS WITH CONCURRENT UPDATE") ||
+           contem(U, "LOCK CONFLICT ON NO WAIT TRANSACTION");
+}
+
 void TrataErroAtualizacao(const std::string& erro, Interacao& ui, const ConsultasAtualizacao& consultas) {
     const std::string& M = erro;
     const std::string U = maiusculasAscii(M);

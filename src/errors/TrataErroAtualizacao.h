@@ -25,6 +25,11 @@ struct ConsultasAtualizacao {
 // after the deadlock message.
 void TrataErroAtualizacao(const std::string& erro, Interacao& ui, const ConsultasAtualizacao& consultas);
 
+// True when the update was refused because another station changed or holds the same
+// row: the server's deadlock, update-conflict and lock-conflict texts. A save that meets
+// it can be tried again; nothing is wrong with the program or the database.
+bool ConflitoEntreEstacoes(const std::string& erro);
+
 }  // namespace kavi::errors
 
 namespace kavi {

@@ -133,9 +133,19 @@ void GeracaoAnual::executa() {
         para();
     }
 
+    // The data folder is named after Ano: a key that is no year would send the files to
+    // a folder of its own text.
+    config::AnoKavi(amb);
     pastaDados_ = config::MontaCaminho(amb, "D");
     const std::string textoEmpresa = painel_.empresa();
-    ParametrosSiope{textoEmpresa, painel_.nomeEmpresa(), "12 - Dezembro", caminho}.gravar(pastaDados_);
+    const ParametrosSiope parametros{textoEmpresa, painel_.nomeEmpresa(), "12 - Dezembro", caminho};
+    std::string campo;
+    if (const std::string recusa = parametros.recusa(pastaDados_, &campo); !recusa.empty()) {
+        ui_.mensagem("Atenção", recusa, Icone::Informacao);
+        painel_.foco(campo == "CAMINHO" ? Controle::Caminho : Controle::Empresa);
+        para();
+    }
+    parametros.gravar(pastaDados_);
 
     // The entity code filters the data: only a number may reach it.
     bool ok = false;
@@ -148,7 +158,7 @@ void GeracaoAnual::executa() {
 
     Dataset cliente = dm_.qrCliente();
     cliente.first();
-    ano_ = static_cast<int>(cliente.get("MEXER").asInt());
+    ano_ = static_cast<int>(cliente.inteiro("MEXER"));
     nomes_ = templateNames(ano_);
     if (ano_ > 2016) {
         ui_.mensagem("Atenção", MSG_ANO + std::to_string(ano_), Icone::Informacao);

@@ -16,8 +16,13 @@ struct ParametrosSiope {
     // A missing file or key reads as empty text.
     static ParametrosSiope ler(const std::string& pasta);
     // Writes the four keys, keeping whatever else the file holds; the file is replaced
-    // whole. Throws FileError naming the file (and the key of a value that cannot be written).
+    // whole. Throws FileError naming the file, or with the text of recusa().
     void gravar(const std::string& pasta) const;
+
+    // Why the file in `pasta` cannot hold these values (a line break, or a character
+    // Windows-1252 lacks), naming the field and the character; empty when it can.
+    // `chave` (when given) receives the key of that field.
+    std::string recusa(const std::string& pasta, std::string* chave = nullptr) const;
 
     friend bool operator==(const ParametrosSiope&, const ParametrosSiope&) = default;
 };

@@ -41,6 +41,30 @@ std::string mensagemFalhas(std::size_t falhas) {
            "\rNenhuma alteração foi gravada; todas continuam pendentes.";
 }
 
+// How the person finds a row in the grid: the record and its code, or the category.
+std::string descreveLinha(const GradeRelacionamento& g, std::size_t l) {
+    const std::string codigo = semBrancosFinais(g.codigo(l)), nome = semBrancosFinais(g.descricao(l));
+    if (g.modo() == Modo::Despesa) return "Categoria " + codigo + " - " + nome;
+    return "Ficha " + g.valor(l, 1).asText() + " - " + codigo + " - " + nome;
+}
+
+// Two stations saving the same row is an everyday event in server mode, not a fault:
+// the person learns which rows and keeps every pending change.
+std::string mensagemConflito(const GradeRelacionamento& g, const std::vector<std::size_t>& linhas) {
+    constexpr std::size_t kListados = 10;
+    const std::size_t n = linhas.size();
+    std::string m = n == 1 ? std::string("Outra estação alterou ao mesmo tempo o registro abaixo, e a gravação foi recusada:\r")
+                           : "Outra estação alterou ao mesmo tempo os " + std::to_string(n) +
+                                 " registros abaixo, e a gravação foi recusada:\r";
+    for (std::size_t i = 0; i < n && i < kListados; ++i) m += "\r" + descreveLinha(g, linhas[i]);
+    if (n > kListados) m += "\r... e mais " + std::to_string(n - kListados) + ".";
+    m += "\r\rNenhuma alteração desta página foi gravada; todas continuam pendentes.\r\r"
+         "Para ver o que a outra estação gravou, recarregue a página (passe para o outro exercício e volte, ou feche "
+         "e abra a janela); as alterações pendentes desta página serão descartadas.\r"
+         "Para gravar as suas alterações por cima das da outra estação, clique em \"Salvar\" novamente.";
+    return m;
+}
+
 }  // namespace
 
 EditorRelacionamento::EditorRelacionamento(db::Tdm& dm, Interacao& ui, Modo modo,
@@ -58,7 +82,7 @@ EditorRelacionamento::~EditorRelacionamento() = default;
 int EditorRelacionamento::leAno() {
     Dataset cliente = dm_.qrCliente();
     cliente.first();
-    return static_cast<int>(cliente.get("MEXER").asInt());
+    return static_cast<int>(cliente.inteiro("MEXER"));
 }
 
 db::Conexao& EditorRelacionamento::conexaoDa(int pagina) {
@@ -163,6 +187,7 @@ bool EditorRelacionamento::salvaPagina(int pagina, bool perguntado) {
     const auto atualizacoes = g.atualizacoes();
     std::size_t falhas = 0;
     std::vector<std::string> erros;
+    std::vector<std::size_t> conflitos;  // first grid row of each update another station beat
     {
         Aguarde aguarde(ui_);
         db::Transacao transacao(con);
@@ -173,7 +198,10 @@ bool EditorRelacionamento::salvaPagina(int pagina, bool perguntado) {
                     throw DatabaseError("Record not found or changed by another user");
             } catch (const AppError& e) {
                 ++falhas;
-                erros.emplace_back(e.what());
+                if (errors::ConflitoEntreEstacoes(e.what()))
+                    conflitos.push_back(a.linhas.front());
+                else
+                    erros.emplace_back(e.what());
             }
         }
         if (falhas == 0)
@@ -189,7 +217,9 @@ bool EditorRelacionamento::salvaPagina(int pagina, bool perguntado) {
                          Icone::Informacao);
         return true;
     }
-    ui_.mensagem(texto::kAtencao, mensagemFalhas(falhas), Icone::Aviso);
+    // The refused-update explanations would end the program on a conflict: it gets its own.
+    if (!erros.empty()) ui_.mensagem(texto::kAtencao, mensagemFalhas(falhas), Icone::Aviso);
+    if (!conflitos.empty()) ui_.mensagem(texto::kAtencao, mensagemConflito(g, conflitos), Icone::Aviso);
     // One explanation per distinct reason: a trigger refusing thousands of rows is one cause.
     std::set<std::string> explicados;
     for (const auto& e : erros)

@@ -192,6 +192,42 @@ TEST(DataPacketReader, MissingFileIsItsOwnError) {
     }
 }
 
+TEST(DataPacketReader, ReadsEveryEncodingTheCLibraryConverts) {
+    struct Caso {
+        const char* encoding;
+        std::string bytes, texto;
+    };
+    const Caso casos[] = {
+        {"ISO-8859-15", "A\xE7\xE3o \xA4", "Ação €"},
+        {"windows-1250", "\x8A\xE8\xED", "Ščí"},
+        {"IBM850", "\x87\xC6o", "ção"},
+        {"KOI8-R", "\xE1\xC2\xD7", "Абв"},
+        {"Shift_JIS", "\x93\xFA\x96\x7B", "日本"},  // a second byte that is '{' in ASCII
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.encoding);
+        const std::string decl = std::string("<?xml version=\"1.0\" encoding='") + c.encoding + "' standalone=\"yes\"?>\n";
+        Dataset d = dp::read(packet(decl, c.bytes), c.encoding);
+        ASSERT_TRUE(d.first());
+        EXPECT_EQ(d.get("CODIGO").text(), c.texto);
+    }
+    // Unknown to the converter, or bytes the named encoding does not have: refused.
+    const std::pair<std::string, std::string> recusados[] = {
+        {packet("<?xml version=\"1.0\" encoding=\"x-kavi-inexistente\"?>", "A"),
+         "f.xml: unsupported encoding 'x-kavi-inexistente'"},
+        {packet("<?xml version=\"1.0\" encoding=\"../../etc/x\"?>", "A"), "f.xml: unsupported encoding '../../etc/x'"},
+        {packet("<?xml version=\"1.0\" encoding=\"windows-1250\"?>", "a\x81"), "f.xml: bytes that are not windows-1250 at byte "},
+    };
+    for (const auto& [bytes, falha] : recusados) {
+        try {
+            dp::read(bytes, "f.xml");
+            ADD_FAILURE() << "read: " << falha;
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(falha, 0), 0u) << e.what();
+        }
+    }
+}
+
 // --- damaged files: each refused with the file and the fault named
 
 struct BadFile {

@@ -1,0 +1,168 @@
+// Two stations on one real database, with the program's own transaction settings (read
+// committed, record version, wait): another station holds an uncommitted update of a
+// row, the editor's save waits on it, the other station commits, and the server refuses
+// the editor's update. The program goes on, nothing is lost, and saving again works.
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "BaseRelacionamento.h"
+#include "core/Errors.h"
+#include "db/Conexao.h"
+#include "db/Transacao.h"
+
+using namespace kavi;
+using namespace kavi::relationship;
+
+namespace {
+
+enum class Fim { Gravou, Recusou, EncerrouPrograma, OutroErro };
+
+class DuasEstacoes : public test::BaseRelacionamento {
+protected:
+    // The stored relation of the database row an update of the grid writes.
+    struct Chave {
+        std::string select;     // its key parameters in the update's order, after CONTA_SIOPE
+        db::Parametros chave;
+    };
+    static Chave chaveDe(Modo modo, const GradeRelacionamento::Atualizacao& a) {
+        static const char* const sqls[] = {"SELECT CONTA_SIOPE FROM RECDIS WHERE FICHA = ?",
+                                           "SELECT CONTA_SIOPE FROM RECORC_DEDUCOES WHERE FICHA = ? AND CODRE_REF = ?",
+                                           "SELECT CONTA_SIOPE FROM TABCATEC WHERE CATEC = ?"};
+        Chave c{sqls[static_cast<int>(modo)], {}};
+        const auto& p = a.parametros.posicionais();
+        for (std::size_t i = 1; i < p.size(); ++i) c.chave.set(i - 1, p[i]);
+        return c;
+    }
+    std::string gravado(const Chave& c) {
+        Dataset d = outra().query(c.select, c.chave);
+        if (!d.first()) return "<sem linha>";
+        return d.get(0).isNull() ? "<null>" : d.get(0).asText();
+    }
+
+    // The other station updates the row behind `a` and keeps its transaction open until
+    // the editor's save waits on that row; then it commits. Returns how the save ended.
+    Fim salvaContraOutraEstacao(const GradeRelacionamento::Atualizacao& a, const std::string& valorOutra) {
+        db::Transacao t(outra());
+        db::Parametros p = a.parametros;
+        p.set(0, Value(valorOutra));
+        EXPECT_EQ(outra().execute(a.sql, p), 1u);
+
+        auto salvamento = std::async(std::launch::async, [this] {
+            try {
+                return editor->salvar() ? Fim::Gravou : Fim::Recusou;
+            } catch (const EndProgram&) {
+                return Fim::EncerrouPrograma;
+            } catch (...) {
+                return Fim::OutroErro;
+            }
+        });
+        // The monitoring tables show the editor's UPDATE running while it waits on the lock.
+        bool esperou = false;
+        for (int i = 0; i < 600 && !esperou; ++i) {
+            Dataset d = monitor().query(
+                "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
+                "CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH 'UPDATE '");
+            d.first();
+            esperou = d.get(0).asInt() > 0 &&
+                      salvamento.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
+            if (!esperou) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(esperou) << "the editor's save never waited on the other station's row";
+        t.commit();
+        return salvamento.get();
+    }
+
+    void SetUp() override {
+        BaseRelacionamento::SetUp();
+        outra_ = std::make_unique<db::Conexao>(amb, uiOutra, db::Exercicio::Atual);
+        monitor_ = std::make_unique<db::Conexao>(amb, uiOutra, db::Exercicio::Atual);
+    }
+    void TearDown() override {
+        outra_.reset();
+        monitor_.reset();
+        BaseRelacionamento::TearDown();
+    }
+
+    test::InteracaoGravada uiOutra;
+    std::unique_ptr<db::Conexao> outra_, monitor_;  // the other station; a look at the monitoring tables
+    db::Conexao& outra() { return *outra_; }
+    db::Conexao& monitor() { return *monitor_; }
+};
+
+TEST_F(DuasEstacoes, ARefusedSaveKeepsEveryRowPendingSaysWhichAndTheProgramGoesOn) {
+    for (Modo modo : {Modo::Receita, Modo::Deducao, Modo::Despesa}) {
+        SCOPED_TRACE(static_cast<int>(modo));
+        auto& e = abre(modo);
+        auto& g = e.grade();
+        ASSERT_GE(g.linhas(), 2u);
+        // Two changed database rows; the other station beats the editor on the first.
+        const std::size_t disputada = 0;
+        std::size_t livre = 1;
+        while (livre < g.linhas() && g.codigo(livre) == g.codigo(disputada)) ++livre;
+        ASSERT_LT(livre, g.linhas());
+        g.defineConta(disputada, "41111111111");
+        g.defineConta(livre, "41222222222");
+        auto ups = g.atualizacoes();
+        ASSERT_EQ(ups.size(), 2u);
+        if (ups[0].linhas.front() != disputada) std::swap(ups[0], ups[1]);
+        const std::size_t pendentes = g.pendentes();
+        const Chave chaveDisputada = chaveDe(modo, ups[0]), chaveLivre = chaveDe(modo, ups[1]);
+        const std::string livreAntes = gravado(chaveLivre);
+        ui.caixas.clear();
+
+        EXPECT_EQ(salvaContraOutraEstacao(ups[0], "OUTRA"), Fim::Recusou);
+        EXPECT_EQ(g.pendentes(), pendentes);
+        EXPECT_EQ(g.conta(disputada), "41111111111");
+        EXPECT_EQ(gravado(chaveDisputada), "OUTRA");  // the other station's value stays
+        EXPECT_EQ(gravado(chaveLivre), livreAntes);    // the editor's whole save rolled back
+        ASSERT_EQ(ui.caixas.size(), 1u) << ui.caixas.back().texto;
+        const std::string& m = ui.caixas[0].texto;
+        EXPECT_EQ(ui.caixas[0].titulo, "Atenção");
+        EXPECT_EQ(m.rfind("Outra estação alterou ao mesmo tempo o registro abaixo", 0), 0u) << m;
+        auto nomeLinha = [&](std::size_t l) {
+            const std::string codigo = g.codigo(l).substr(0, g.codigo(l).find_last_not_of(' ') + 1);
+            return modo == Modo::Despesa ? "\rCategoria " + codigo + " - "
+                                         : "\rFicha " + g.valor(l, 1).asText() + " - " + codigo + " - ";
+        };
+        EXPECT_NE(m.find(nomeLinha(disputada)), std::string::npos) << m;
+        EXPECT_EQ(m.find(nomeLinha(livre)), std::string::npos) << "only the refused row is named: " << m;
+        EXPECT_NE(m.find("todas continuam pendentes"), std::string::npos) << m;
+        EXPECT_NE(m.find("recarregue a página"), std::string::npos) << m;
+        EXPECT_NE(m.find("clique em \"Salvar\" novamente"), std::string::npos) << m;
+        EXPECT_EQ(ui.aguardeMostrado, ui.aguardeEscondido);
+
+        // Saving again writes the editor's changes over the other station's.
+        ui.caixas.clear();
+        EXPECT_TRUE(e.salvar());
+        EXPECT_EQ(ui.textos(), std::vector<std::string>{texto::kSalvoAtual});
+        EXPECT_EQ(g.pendentes(), 0u);
+        EXPECT_EQ(gravado(chaveDisputada), "41111111111");
+        EXPECT_EQ(gravado(chaveLivre), "41222222222");
+    }
+}
+
+TEST_F(DuasEstacoes, AfterARefusalTheReloadedPageShowsTheOtherStationsValueAndSaves) {
+    auto& e = abre(Modo::Receita);
+    const std::size_t l = linha("1113.05.00.00.00");
+    e.grade().defineConta(l, "41111111111");
+    const auto up = e.grade().atualizacoes().at(0);
+    const Chave chave = chaveDe(Modo::Receita, up);
+    EXPECT_EQ(salvaContraOutraEstacao(up, "41990990005"), Fim::Recusou);
+
+    // Reloading (the other year page and back, not saving) shows what the other station wrote.
+    ui.respostas = {false};
+    ASSERT_TRUE(e.mudaPagina(kPaginaSeguinte));
+    ASSERT_TRUE(e.mudaPagina(kPaginaAtual));
+    EXPECT_EQ(e.grade().pendentes(), 0u);
+    EXPECT_EQ(conta("1113.05.00.00.00"), "41990990005");
+
+    e.grade().atual = linha("1113.05.00.00.00");
+    e.limpaCampo();
+    ui.caixas.clear();
+    EXPECT_TRUE(e.salvar());
+    EXPECT_EQ(ui.textos(), std::vector<std::string>{texto::kSalvoAtual});
+    EXPECT_EQ(gravado(chave), "<null>");
+}
+
+}  // namespace
