@@ -96,7 +96,27 @@ void EditorRelacionamento::carregaPagina(int pagina) {
             break;
     }
     grade(pagina).carrega(resultado);
+    aplicaFiltro(grade(pagina));
     status_ = std::to_string(grade(pagina).linhas()) + texto::kRegistrosEncontrados;
+}
+
+bool EditorRelacionamento::contaInvalida(const GradeRelacionamento& g, std::size_t linha) const {
+    // Exactly the rows the grid paints invalid.
+    return pintaCelulaGrade(0, 1, g.conta(linha), modeloExiste_, indice_.get(), false).fundo == cor::kContaInvalida;
+}
+
+void EditorRelacionamento::aplicaFiltro(GradeRelacionamento& g) {
+    switch (filtro_) {
+        case Filtro::Todos: g.limpaFiltro(); break;
+        case Filtro::SemCodigo: g.filtra([&g](std::size_t l) { return g.semConta(l); }); break;
+        case Filtro::Invalidos: g.filtra([this, &g](std::size_t l) { return contaInvalida(g, l); }); break;
+    }
+}
+
+void EditorRelacionamento::defineFiltro(Filtro filtro) {
+    filtro_ = filtro;
+    for (GradeRelacionamento& g : grades_)
+        if (g.carregada()) aplicaFiltro(g);
 }
 
 void EditorRelacionamento::FormShow() {
