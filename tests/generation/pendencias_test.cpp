@@ -2,6 +2,7 @@
 // rows as its count query counts; the --pendencias file byte for byte; a stopped run
 // lists them after its message.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
