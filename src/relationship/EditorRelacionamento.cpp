@@ -141,7 +141,8 @@ void EditorRelacionamento::teclaF2(SeletorConta& seletor) {
         return;
     }
     GradeRelacionamento& g = grade();
-    const bool vazia = g.linhas() == 0;
+    // A view that shows nothing is treated as an empty grid: no hidden row is touched.
+    const bool vazia = g.linhasVista() == 0;
     const std::size_t linha = vazia ? 0 : std::min(g.atual, g.linhas() - 1);
     const std::string codigo = vazia ? std::string() : g.codigo(linha);
     const std::string descricao = vazia ? std::string() : g.descricao(linha);
@@ -173,7 +174,7 @@ void EditorRelacionamento::teclaF2(SeletorConta& seletor) {
 
 void EditorRelacionamento::limpaCampo() {
     GradeRelacionamento& g = grade();
-    if (g.linhas() == 0) return;
+    if (g.linhasVista() == 0) return;
     g.defineConta(std::min(g.atual, g.linhas() - 1), std::string());
 }
 

@@ -105,6 +105,22 @@ TEST_F(FiltroEditor, ViewsShowTheRowsWithoutCodeOrPaintedInvalidAndActionsReachH
     EXPECT_EQ(seg.linhasVista(), semCodigo2017);
 }
 
+TEST_F(FiltroEditor, AnEmptyViewIsAnEmptyGridForF2AndClearing) {
+    sql("UPDATE RECDIS SET CONTA_SIOPE = '41112010000' WHERE CONTA_SIOPE IS NULL;");
+    auto& e = abre(Modo::Receita);
+    auto& g = e.grade();
+    e.defineFiltro(Filtro::SemCodigo);
+    ASSERT_EQ(g.linhasVista(), 0u);
+    g.atual = 3;  // a row left selected before the view, now hidden
+    const std::string antes = g.conta(3);
+    seletor.escolha = "41990990001";
+    e.teclaF2(seletor);
+    EXPECT_EQ(seletor.abertas, 1);
+    e.limpaCampo();
+    EXPECT_EQ(g.pendentes(), 0u);
+    EXPECT_EQ(g.conta(3), antes);
+}
+
 TEST_F(FiltroEditor, EveryPendingRecordIsFoundInItsModeAndPage) {
     std::vector<generation::Pendencia> pendentes;
     {

@@ -1,8 +1,7 @@
 // The pending-records window, the editor it opens on a record, the editor's filter with a
-// save, and the two ways in (the main window's menu, a check's stop), offscreen over a
-// demo installation left incomplete.
+// save, and the list after a check's stop, offscreen over a demo installation left
+// incomplete (the main window's entry is in TfrmPrincipalTest).
 #include <QAbstractItemModelTester>
-#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +22,6 @@
 #include "ui/TFRelacionar.h"
 #include "ui/TfrmGerarAnual.h"
 #include "ui/TfrmPendencias.h"
-#include "ui/TfrmPrincipalSIOPE2016.h"
 #include "ui/TratadorErros.h"
 #ifdef KAVI_COM_DEMO
 #include "support/Demo.h"
@@ -221,22 +219,9 @@ private slots:
                  QStringLiteral("0"));
     }
 
-    // The main window's entry opens the hook; a stop by checks 1 to 6 opens the list after
-    // the message, check 7 keeps its own window only.
-    void entradasDoMenuEDaGeracao() {
-        int menu = 0;
-        ui::TfrmPrincipalSIOPE2016::Ganchos g;
-        g.abrePendencias = [&](QWidget*) { ++menu; };
-        ui::TfrmPrincipalSIOPE2016 principal({}, g);
-        QAction* a = principal.findChild<QAction*>(QStringLiteral("PendenciasdoSIOPE1"));
-        QVERIFY(a);
-        QCOMPARE(a->text(), QString::fromUtf8("Pendências do SIOPE"));
-        QVERIFY(a->isEnabled());
-        a->trigger();
-        QCOMPARE(menu, 1);
-        principal.setGanchos({});
-        QVERIFY(!a->isEnabled());
-
+    // A stop by checks 1 to 6 opens the list after the message; check 7 keeps its own
+    // window only.
+    void aposParadaDeUmaVerificacao() {
         const auto csv = dir_->path() / "siope.csv";
         generation::ParametrosSiope{"", "Prefeitura", "12 - Dezembro", csv.string()}.gravar((dir_->path() / "ARQ2016").string());
         int infantil = 0;
