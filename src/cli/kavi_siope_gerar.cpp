@@ -3,9 +3,12 @@
 //   kavi-siope-gerar [--pasta DIR] [--arquivo FILE] [--empresa N] [--nome TEXT]
 //                    [--receitas|--sem-receitas] [--despesas|--sem-despesas]
 //                    [--relatorios pdf|nao] [--separador ,|.] [--tempos]
+//   kavi-siope-gerar [--pasta DIR] --pendencias FILE
 //
 // Exit: 0 "Arquivos Gerados Com Sucesso!", 3 "Nenhum Arquivo para Ser Exportado....!",
 // 1 a stop or an error (its message is on standard error), 2 a wrong command line.
+// --pendencias writes the records behind the run's checks and generates nothing:
+// exit 0 when none is pending, 4 when some are.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -31,6 +35,7 @@
 #include "generation/expense/GeracaoDespesa.h"
 #include "generation/GeracaoAnual.h"
 #include "generation/ParametrosSiope.h"
+#include "generation/Pendencias.h"
 
 #ifdef KAVI_RELATORIO_PDF
 #include "RelatorioPdf.h"
@@ -44,8 +49,11 @@ const char* const kUso =
     "uso: kavi-siope-gerar [--pasta DIR] [--arquivo ARQUIVO] [--empresa N] [--nome TEXTO]\n"
     "                      [--receitas|--sem-receitas] [--despesas|--sem-despesas]\n"
     "                      [--relatorios pdf|nao] [--separador ,|.] [--tempos]\n"
+    "       kavi-siope-gerar [--pasta DIR] --pendencias ARQUIVO\n"
     "  --pasta       pasta do programa, onde está o KAVI.INI (padrão: a do executável ou KAVI_PASTA_PROGRAMA)\n"
     "  --arquivo     arquivo texto (CSV) a gerar (padrão: o último usado, de SIOPEKAVI.INI)\n"
+    "  --pendencias  grava em ARQUIVO os registros pendentes das verificações e sai sem gerar\n"
+    "                (saída 0: nada pendente; 4: há pendências)\n"
     "  --empresa     código da entidade contábil; vazio gera todas (padrão: o último usado)\n"
     "  --nome        nome da entidade impresso nos relatórios (padrão: o último usado)\n"
     "  --relatorios  pdf: grava cada relatório de não importadas em PDF na pasta dos arquivos; nao: não (padrão)\n"
@@ -53,6 +61,7 @@ const char* const kUso =
     "  --tempos      mostra o tempo de cada passo\n";
 
 struct Opcoes {
+    std::optional<std::string> pendencias;
     std::optional<std::string> pasta, arquivo, empresa, nome;
     bool receitas = true, despesas = true, pdf = false, tempos = false;
     std::optional<char> separador;
@@ -76,6 +85,7 @@ std::optional<Opcoes> leOpcoes(int argc, char** argv) {
         else if (a == "--despesas") o.despesas = true;
         else if (a == "--sem-despesas") o.despesas = false;
         else if (a == "--tempos") o.tempos = true;
+        else if (a == "--pendencias") { if (!valor(o.pendencias)) return std::nullopt; }
         else if (a == "--relatorios") {
             std::optional<std::string> r;
             if (!valor(r) || (*r != "pdf" && *r != "nao")) return std::nullopt;
@@ -89,6 +99,21 @@ std::optional<Opcoes> leOpcoes(int argc, char** argv) {
         }
     }
     return o;
+}
+
+// After a check's stop: every check's records, so one run shows all there is to do.
+void imprimePendencias(std::FILE* saida, const std::vector<generation::Pendencia>& p) {
+    namespace pd = generation::pendencias;
+    std::fprintf(saida, "Pendências: %zu registro(s)\n", p.size());
+    if (p.empty()) return;
+    const auto n = pd::contagens(p);
+    for (const auto& x : p)
+        if (&x == &p.front() || x.verificacao != (&x - 1)->verificacao)
+            std::fprintf(saida, "  verificação %d, %s %d: %zu\n", x.verificacao, pd::titulo(x.verificacao), x.exercicio,
+                         n[static_cast<std::size_t>(x.verificacao - 1)]);
+    std::fprintf(saida, "%s\n", pd::kCabecalho);
+    for (const auto& x : p) std::fprintf(saida, "%s\n", pd::linha(x).c_str());
+    std::fflush(saida);
 }
 
 }  // namespace
@@ -125,6 +150,12 @@ int main(int argc, char** argv) {
     db::Tdm dm(amb, ui);
     int codigo = 1;
     try {
+        if (op->pendencias) {
+            const auto p = generation::pendencias::lista(dm);
+            generation::pendencias::grava(*op->pendencias, p);
+            std::fprintf(stderr, "Pendências: %zu registro(s) gravados em %s\n", p.size(), op->pendencias->c_str());
+            return p.empty() ? 0 : 4;
+        }
         // The window restores the last choices when shown; so does the generator.
         const auto salvos = generation::ParametrosSiope::ler(config::MontaCaminho(amb, "D"));
         painel.edCaminho = op->arquivo ? *op->arquivo : salvos.caminho;
@@ -162,6 +193,7 @@ int main(int argc, char** argv) {
             case generation::GeracaoAnual::Resultado::Nenhum: codigo = 3; break;
             case generation::GeracaoAnual::Resultado::Parada: codigo = 1; break;
         }
+        if (geracao.verificacaoParada() > 0) imprimePendencias(stderr, generation::pendencias::lista(dm));
     } catch (const SilentCancel&) {
         codigo = 1;  // the user was told why
     } catch (const EndProgram& e) {

@@ -92,6 +92,7 @@ GeracaoAnual::Resultado GeracaoAnual::btnGeraArqClick() {
     painel_.status("");
     painel_.repinta();
     gerado_ = false;
+    verificacaoParada_ = 0;
     painel_.botaoGerar(false);
     try {
         executa();
@@ -212,6 +213,7 @@ bool GeracaoAnual::verificacoes() {
         Dataset d = v.seguinte ? dm_.qrAux_Seg(v.sql) : dm_.qrAux_Atu(v.sql);
         d.first();
         if (d.get(v.coluna).asInt() < 1) continue;
+        verificacaoParada_ = static_cast<int>(&v - lista) + 1;
         ui_.mensagem("Warning", v.mensagem, Icone::Aviso);
         if (v.sql == Q4 && ganchos_.classificacaoInfantil) ganchos_.classificacaoInfantil();
         return false;

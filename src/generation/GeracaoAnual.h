@@ -72,6 +72,8 @@ public:
     PainelGeracao& painel() { return painel_; }
     void marcaGerado() { gerado_ = true; }
     bool gerado() const { return gerado_; }
+    // The check (1..7) that stopped the last run, 0 when none did.
+    int verificacaoParada() const { return verificacaoParada_; }
 
     // The entity field: empty (all entities) or a whole number; anything else nullopt
     // with ok false.
@@ -122,6 +124,7 @@ private:
     Dataset qrAux1_;
     ArquivoTexto texto_;
     bool gerado_ = false;
+    int verificacaoParada_ = 0;
     bool aguarde_ = false;
     std::string estadoPasso_ = "1";
     int parteMax_ = 0, partePos_ = 0, todosMax_ = 0, todosPos_ = 0;

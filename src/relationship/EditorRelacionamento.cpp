@@ -120,7 +120,27 @@ void EditorRelacionamento::carregaPagina(int pagina) {
             break;
     }
     grade(pagina).carrega(resultado);
+    aplicaFiltro(grade(pagina));
     status_ = std::to_string(grade(pagina).linhas()) + texto::kRegistrosEncontrados;
+}
+
+bool EditorRelacionamento::contaInvalida(const GradeRelacionamento& g, std::size_t linha) const {
+    // Exactly the rows the grid paints invalid.
+    return pintaCelulaGrade(0, 1, g.conta(linha), modeloExiste_, indice_.get(), false).fundo == cor::kContaInvalida;
+}
+
+void EditorRelacionamento::aplicaFiltro(GradeRelacionamento& g) {
+    switch (filtro_) {
+        case Filtro::Todos: g.limpaFiltro(); break;
+        case Filtro::SemCodigo: g.filtra([&g](std::size_t l) { return g.semConta(l); }); break;
+        case Filtro::Invalidos: g.filtra([this, &g](std::size_t l) { return contaInvalida(g, l); }); break;
+    }
+}
+
+void EditorRelacionamento::defineFiltro(Filtro filtro) {
+    filtro_ = filtro;
+    for (GradeRelacionamento& g : grades_)
+        if (g.carregada()) aplicaFiltro(g);
 }
 
 void EditorRelacionamento::FormShow() {
@@ -145,7 +165,8 @@ void EditorRelacionamento::teclaF2(SeletorConta& seletor) {
         return;
     }
     GradeRelacionamento& g = grade();
-    const bool vazia = g.linhas() == 0;
+    // A view that shows nothing is treated as an empty grid: no hidden row is touched.
+    const bool vazia = g.linhasVista() == 0;
     const std::size_t linha = vazia ? 0 : std::min(g.atual, g.linhas() - 1);
     const std::string codigo = vazia ? std::string() : g.codigo(linha);
     const std::string descricao = vazia ? std::string() : g.descricao(linha);
@@ -177,7 +198,7 @@ void EditorRelacionamento::teclaF2(SeletorConta& seletor) {
 
 void EditorRelacionamento::limpaCampo() {
     GradeRelacionamento& g = grade();
-    if (g.linhas() == 0) return;
+    if (g.linhasVista() == 0) return;
     g.defineConta(std::min(g.atual, g.linhas() - 1), std::string());
 }
 

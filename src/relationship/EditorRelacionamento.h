@@ -55,6 +55,15 @@ public:
     // A cell of the visible grid.
     PinturaCelula pinta(std::size_t linha, int coluna, bool selecionada) const;
 
+    // Which rows the grids show: all, those without a code, or those painted invalid
+    // (without a code, or with one the year's template does not take).
+    enum class Filtro { Todos, SemCodigo, Invalidos };
+    // Applies to both year pages and again after each load; choosing it again takes the
+    // view afresh.
+    void defineFiltro(Filtro filtro);
+    Filtro filtro() const { return filtro_; }
+    bool contaInvalida(const GradeRelacionamento& g, std::size_t linha) const;
+
     // F2 on the visible grid's current row.
     void teclaF2(SeletorConta& seletor);
     // "Limpar Campo [SIOPS]" on the current row.
@@ -94,6 +103,8 @@ private:
     bool modeloExiste_ = false;
     std::unique_ptr<generation::TemplateIndex> indice_;
     std::string status_;
+    Filtro filtro_ = Filtro::Todos;
+    void aplicaFiltro(GradeRelacionamento& g);
 };
 
 }  // namespace kavi::relationship

@@ -78,6 +78,37 @@ void GradeRelacionamento::carrega(const Dataset& resultado) {
     pendentes_ = 0;
     atual = 0;
     carregada_ = true;
+    limpaFiltro();
+}
+
+std::optional<std::size_t> GradeRelacionamento::localiza(std::int64_t ficha, std::string_view chave) const {
+    const std::string_view procurada = semBrancosFinais(chave);
+    for (std::size_t l = 0; l < linhas(); ++l) {
+        const Value& f = valor(l, ficha_);
+        if (f.isNull() || f.asInt() != ficha) continue;
+        if (modo_ == Modo::Receita || procurada.empty() || semBrancosFinais(codigos_[l]) == procurada) return l;
+    }
+    return std::nullopt;
+}
+
+void GradeRelacionamento::filtra(const std::function<bool(std::size_t)>& mostra) {
+    vista_.clear();
+    for (std::size_t l = 0; l < linhas(); ++l)
+        if (mostra(l)) vista_.push_back(static_cast<std::uint32_t>(l));
+    filtrada_ = true;
+}
+
+void GradeRelacionamento::limpaFiltro() {
+    filtrada_ = false;
+    vista_.clear();
+}
+
+std::optional<std::size_t> GradeRelacionamento::posicaoNaVista(std::size_t linha) const {
+    if (!filtrada_) return linha < linhas() ? std::optional<std::size_t>(linha) : std::nullopt;
+    if (vista_.empty()) return std::nullopt;
+    const auto it = std::lower_bound(vista_.begin(), vista_.end(), linha);
+    if (it == vista_.end()) return vista_.size() - 1;
+    return static_cast<std::size_t>(it - vista_.begin());
 }
 
 const Value& GradeRelacionamento::valor(std::size_t linha, int coluna) const {

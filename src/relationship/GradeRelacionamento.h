@@ -5,6 +5,7 @@
 // category, so every row of one CATEC always holds the same code.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,23 @@ public:
     bool pendente(std::size_t linha) const { return alterada_[linha] != 0; }
     std::size_t pendentes() const { return pendentes_; }
 
+    // The row of a database record: FICHA, with CODRE_REF for deductions or CATEC for
+    // expense (empty chave: the first row of the FICHA).
+    std::optional<std::size_t> localiza(std::int64_t ficha, std::string_view chave) const;
+
+    // The view the window shows: every row, or those the filter keeps, in grid order.
+    // The view is taken when the filter is set and stays as it is while codes change, so
+    // a row just related does not jump away under the cursor; loading drops the filter.
+    // Every action works on grid rows, so hidden rows are saved, picked and cleared as
+    // on the whole grid.
+    void filtra(const std::function<bool(std::size_t linha)>& mostra);
+    void limpaFiltro();
+    bool filtrada() const { return filtrada_; }
+    std::size_t linhasVista() const { return filtrada_ ? vista_.size() : linhas(); }
+    std::size_t linhaDaVista(std::size_t posicao) const { return filtrada_ ? vista_.at(posicao) : posicao; }
+    // The view position of a row; without it, the next row in view (or the last).
+    std::optional<std::size_t> posicaoNaVista(std::size_t linha) const;
+
     // One UPDATE per database row changed since loading: it sets only CONTA_SIOPE
     // (NULL for a cleared relation) of the row found by its key.
     struct Atualizacao {
@@ -71,6 +89,8 @@ private:
     Modo modo_;
     int pagina_;
     bool carregada_ = false;
+    bool filtrada_ = false;
+    std::vector<std::uint32_t> vista_;
     Dataset dados_;
     int conta_ = 0, ficha_ = 1, codigo_ = 2, descricao_ = 3;
     std::vector<std::string> codigos_;        // the code column as text, for fast prefix tests

@@ -5,6 +5,7 @@
 #include "ui/TFRelacionar.h"
 #include "ui/TFrmVinculo.h"
 #include "ui/TfrmGerarAnual.h"
+#include "ui/TfrmPendencias.h"
 #include "ui/TfrmEDInfantil.h"
 
 namespace kavi::ui {
@@ -24,6 +25,7 @@ TfrmPrincipalSIOPE2016::Ganchos ganchosPrograma(ModuloDados& dm) {
         TfrmEDInfantil janela(tdm->conexao(), *ui, db::consultasAtualizacao(tdm->ambiente()), dono);
         janela.exec();
     };
+    g.abrePendencias = [tdm](QWidget* dono) { TfrmPendencias::abre(dono, *tdm); };
     // The generation's check 7 opens the same classification window.
     g.criaGeracao = fabricaGeracao(dm, *ui, g.abreEdInfantil);
     return g;

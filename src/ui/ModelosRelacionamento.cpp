@@ -28,22 +28,24 @@ ModeloRelacionamento::ModeloRelacionamento(relationship::EditorRelacionamento& e
     : QAbstractTableModel(pai), editor_(editor), pagina_(pagina) {}
 
 int ModeloRelacionamento::rowCount(const QModelIndex& pai) const {
-    return pai.isValid() ? 0 : static_cast<int>(editor_.grade(pagina_).linhas());
+    return pai.isValid() ? 0 : static_cast<int>(editor_.grade(pagina_).linhasVista());
 }
 
 int ModeloRelacionamento::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : 4; }
 
 relationship::PinturaCelula ModeloRelacionamento::pintura(const QModelIndex& index, bool selecionada) const {
     const auto& g = editor_.grade(pagina_);
-    const auto linha = static_cast<std::size_t>(index.row());
-    return relationship::pintaCelulaGrade(index.column(), linha + 1, index.column() == 0 ? g.conta(linha) : std::string(),
+    const auto posicao = static_cast<std::size_t>(index.row());
+    const std::size_t linha = g.linhaDaVista(posicao);
+    // The stripes follow the rows on screen.
+    return relationship::pintaCelulaGrade(index.column(), posicao + 1, index.column() == 0 ? g.conta(linha) : std::string(),
                                           editor_.modeloExiste(), editor_.indiceModelo(), selecionada);
 }
 
 QVariant ModeloRelacionamento::data(const QModelIndex& index, int papel) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const auto& g = editor_.grade(pagina_);
-    const auto linha = static_cast<std::size_t>(index.row());
+    const std::size_t linha = g.linhaDaVista(static_cast<std::size_t>(index.row()));
     switch (papel) {
         case Qt::DisplayRole: {
             const Value& v = g.valor(linha, index.column());

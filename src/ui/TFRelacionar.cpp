@@ -1,7 +1,10 @@
 #include "ui/TFRelacionar.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -121,7 +124,9 @@ TFRelacionar::TFRelacionar(db::Tdm& dm, Modo modo, QWidget* pai, Interacao* ui, 
             vista->installEventFilter(this);
             connect(vista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     [this, p](const QModelIndex& atual) {
-                        if (atual.isValid()) editor_->grade(p).atual = static_cast<std::size_t>(atual.row());
+                        if (!atual.isValid()) return;
+                        auto& g = editor_->grade(p);
+                        g.atual = g.linhaDaVista(static_cast<std::size_t>(atual.row()));
                     });
             grades_[static_cast<std::size_t>(p)] = vista;
             modelos_[static_cast<std::size_t>(p)] = modelo;
@@ -141,12 +146,23 @@ TFRelacionar::TFRelacionar(db::Tdm& dm, Modo modo, QWidget* pai, Interacao* ui, 
     automatico->setVisible(arquivos);
     exportar->setVisible(arquivos);
     importar->setVisible(arquivos);
+    // Which rows the grid shows; the actions work on the whole grid either way.
+    filtro_ = new QComboBox(this);
+    filtro_->setObjectName(QStringLiteral("cbFiltro"));
+    filtro_->addItem(QString::fromUtf8("Mostrar Todos os Registros"));
+    filtro_->addItem(QString::fromUtf8("Somente sem Código SIOPE"));
+    filtro_->addItem(QString::fromUtf8("Somente Códigos Inválidos (em vermelho)"));
+    filtro_->setFocusPolicy(Qt::ClickFocus);
+    contagemVista_ = new QLabel(this);
+    contagemVista_->setObjectName(QStringLiteral("lblFiltro"));
     auto* dica = new QLabel(QString::fromUtf8(texto::kDicaF2), this);
     auto* salvar = botao("btnOK", "&Salvar", this);
     auto* fechar = botao("btncancelar", "&Fechar", this);
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(exportar);
     rodape->addWidget(importar);
+    rodape->addWidget(filtro_);
+    rodape->addWidget(contagemVista_);
     rodape->addStretch();
     rodape->addWidget(dica);
     rodape->addStretch();
@@ -170,12 +186,14 @@ TFRelacionar::TFRelacionar(db::Tdm& dm, Modo modo, QWidget* pai, Interacao* ui, 
     connect(importar, &QPushButton::clicked, this, &TFRelacionar::BntImportarClick);
     connect(salvar, &QPushButton::clicked, this, &TFRelacionar::btnOKClick);
     connect(fechar, &QPushButton::clicked, this, &TFRelacionar::btncancelarClick);
+    connect(filtro_, &QComboBox::currentIndexChanged, this, &TFRelacionar::filtroEscolhido);
 }
 
 TFRelacionar::~TFRelacionar() = default;
 
-void TFRelacionar::abre(QWidget* dono, db::Tdm& dm, Modo modo) {
+void TFRelacionar::abre(QWidget* dono, db::Tdm& dm, Modo modo, std::optional<Alvo> alvo) {
     TFRelacionar janela(dm, modo, dono);
+    if (alvo) janela.defineAlvo(std::move(*alvo));
     janela.exec();
 }
 
@@ -199,14 +217,50 @@ void TFRelacionar::FormShow() {
     }
     status_->setText(qs(editor_->status()));
     mostraAtual();
+    if (alvo_) mostraAlvo();
+}
+
+void TFRelacionar::mostraAlvo() {
+    const Alvo alvo = *alvo_;
+    alvo_.reset();
+    if (alvo.pagina == relationship::kPaginaSeguinte) {
+        if (!editor_->seguinteDisponivel()) return;
+        paginasAno_->setCurrentIndex(relationship::kPaginaSeguinte);
+        if (editor_->pagina() != relationship::kPaginaSeguinte) return;
+    }
+    {
+        const QSignalBlocker bloqueio(filtro_);
+        filtro_->setCurrentIndex(static_cast<int>(relationship::EditorRelacionamento::Filtro::SemCodigo));
+    }
+    filtroEscolhido(filtro_->currentIndex());
+    auto& g = editor_->grade();
+    if (const auto linha = g.localiza(alvo.ficha, alvo.chave)) {
+        g.atual = *linha;
+        mostraAtual();
+    }
+}
+
+void TFRelacionar::filtroEscolhido(int indice) {
+    const auto f = static_cast<relationship::EditorRelacionamento::Filtro>(std::clamp(indice, 0, 2));
+    for (auto* m : modelos_) m->inicioRecarga();
+    editor_->defineFiltro(f);
+    for (auto* m : modelos_) m->fimRecarga();
+    mostraAtual();
+}
+
+void TFRelacionar::atualizaContagemVista() {
+    const auto& g = editor_->grade();
+    contagemVista_->setText(g.filtrada() ? QStringLiteral("%1 de %2").arg(g.linhasVista()).arg(g.linhas()) : QString());
 }
 
 void TFRelacionar::mostraAtual() {
+    atualizaContagemVista();
     const int p = editor_->pagina();
     QTableView* vista = grade(p);
     const auto& g = editor_->grade(p);
-    if (g.linhas() == 0) return;
-    const int linha = static_cast<int>(std::min(g.atual, g.linhas() - 1));
+    const auto posicao = g.posicaoNaVista(std::min(g.atual, g.linhas() > 0 ? g.linhas() - 1 : 0));
+    if (g.linhas() == 0 || !posicao) return;
+    const int linha = static_cast<int>(*posicao);
     vista->setCurrentIndex(vista->model()->index(linha, 0));
     vista->scrollTo(vista->model()->index(linha, 0));
     vista->setFocus();
@@ -242,7 +296,10 @@ void TFRelacionar::LimparaCampo1Click() {
 }
 
 void TFRelacionar::btnOKClick() {
-    executa([this] { editor_->salvar(); });
+    bool salvo = false;
+    executa([&] { salvo = editor_->salvar(); });
+    // The view is taken afresh: the rows just related leave it.
+    if (salvo && editor_->grade().filtrada()) filtroEscolhido(filtro_->currentIndex());
     codigosMudaram();
 }
 

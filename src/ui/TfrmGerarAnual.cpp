@@ -26,6 +26,7 @@
 #include "ui/Ocupado.h"
 #include "ui/RelatorioPintor.h"
 #include "ui/TFrmPesquisaEmpresa.h"
+#include "ui/TfrmPendencias.h"
 #include "ui/TratadorErros.h"
 
 namespace kavi::ui {
@@ -249,11 +250,15 @@ void TfrmGerarAnual::btnGeraArqClick() {
     g.mostraRelatorio = dep_.mostraRelatorio ? dep_.mostraRelatorio
                                              : [this](const generation::RelatorioNaoImportado& r) { mostraRelatorio(r, regional_, this); };
     g.secaoDespesa = dep_.secaoDespesa ? dep_.secaoDespesa : generation::despesa::GeracaoDespesa::secao;
-    executa([this, &g] {
+    int parada = 0;
+    executa([this, &g, &parada] {
         generation::GeracaoAnual run(dm_, ui_, *this, regional_, g);
         run.btnGeraArqClick();
+        parada = run.verificacaoParada();
     });
     executando_ = false;
+    // Check 7 has shown its classification window already.
+    if (parada >= 1 && parada <= 6 && abrePendencias) abrePendencias(this);
 }
 
 std::string TfrmGerarAnual::caminho() const { return s(edCaminho_->text()); }
@@ -319,7 +324,9 @@ std::function<QWidget*()> fabricaGeracao(ModuloDados& dm, Interacao& ui, std::fu
         if (!tdm) return nullptr;
         TfrmGerarAnual::Dependencias dep;
         dep.abreEdInfantil = abreEdInfantil;
-        return new TfrmGerarAnual(*tdm, ui, generation::Regional::doSistema(), dep);
+        auto* janela = new TfrmGerarAnual(*tdm, ui, generation::Regional::doSistema(), dep);
+        janela->abrePendencias = [tdm](QWidget* dono) { TfrmPendencias::abre(dono, *tdm); };
+        return janela;
     };
 }
 

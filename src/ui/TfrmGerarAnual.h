@@ -59,6 +59,8 @@ public:
     QToolButton* btnAbrir() const { return btnAbrir_; }
     QToolButton* btnEntidade() const { return btnEntidade_; }
     bool executando() const { return executando_; }
+    // After a stop by one of checks 1 to 6: the pending records (empty: nothing more).
+    std::function<void(QWidget* dono)> abrePendencias;
 
     // --- PainelGeracao
     std::string caminho() const override;

@@ -200,6 +200,9 @@ void TfrmPrincipalSIOPE2016::montaMenu() {
     relacionamento->addSeparator();
     acRelDespesa_ = acao(relacionamento, "RelacionamentodaDespesaAdmDireta1", "Relacionamento da Despesa Adm Direta",
                          &TfrmPrincipalSIOPE2016::RelacionamentodaDespesaAdmDireta1Click);
+    relacionamento->addSeparator();
+    acPendencias_ = acao(relacionamento, "PendenciasdoSIOPE1", "Pendências do SIOPE",
+                         &TfrmPrincipalSIOPE2016::PendenciasdoSIOPE1Click);
 }
 
 void TfrmPrincipalSIOPE2016::montaStatus() {
@@ -235,6 +238,7 @@ void TfrmPrincipalSIOPE2016::atualizaHabilitados() {
     acRelReceita_->setEnabled(static_cast<bool>(ganchos_.abreRelacionamentoReceita));
     acRelDeducao_->setEnabled(static_cast<bool>(ganchos_.abreRelacionamentoDeducao));
     acRelDespesa_->setEnabled(static_cast<bool>(ganchos_.abreRelacionamentoDespesa));
+    acPendencias_->setEnabled(static_cast<bool>(ganchos_.abrePendencias));
 }
 
 void TfrmPrincipalSIOPE2016::showEvent(QShowEvent* e) {
@@ -322,5 +326,6 @@ void TfrmPrincipalSIOPE2016::RelacionamentodaReceitadeDeduoAdmDireta1Click() {
 void TfrmPrincipalSIOPE2016::RelacionamentodaDespesaAdmDireta1Click() {
     abreModal(ganchos_.abreRelacionamentoDespesa);
 }
+void TfrmPrincipalSIOPE2016::PendenciasdoSIOPE1Click() { abreModal(ganchos_.abrePendencias); }
 
 }  // namespace kavi::ui

@@ -35,6 +35,7 @@ public:
         std::function<void(QWidget* dono)> abreRelacionamentoReceita;
         std::function<void(QWidget* dono)> abreRelacionamentoDeducao;
         std::function<void(QWidget* dono)> abreRelacionamentoDespesa;
+        std::function<void(QWidget* dono)> abrePendencias;  // records the run's checks stop on
     };
 
     explicit TfrmPrincipalSIOPE2016(Dados dados, Ganchos ganchos = {}, QWidget* parent = nullptr);
@@ -58,6 +59,7 @@ public slots:
     void RelacionamentodaReceitaAdmDireta1Click();
     void RelacionamentodaReceitadeDeduoAdmDireta1Click();
     void RelacionamentodaDespesaAdmDireta1Click();
+    void PendenciasdoSIOPE1Click();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -85,6 +87,7 @@ private:
     QAction* acRelReceita_ = nullptr;
     QAction* acRelDeducao_ = nullptr;
     QAction* acRelDespesa_ = nullptr;
+    QAction* acPendencias_ = nullptr;
 };
 
 }  // namespace kavi::ui

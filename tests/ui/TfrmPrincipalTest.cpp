@@ -92,7 +92,8 @@ private slots:
         QCOMPARE(entradas(menus[1]->menu()),
                  (QStringList{QStringLiteral("Relacionamento da Receita Adm Direta"),
                               QStringLiteral("Relacionamento da Receita de Dedução Adm Direta"), QStringLiteral("-"),
-                              QStringLiteral("Relacionamento da Despesa Adm Direta")}));
+                              QStringLiteral("Relacionamento da Despesa Adm Direta"), QStringLiteral("-"),
+                              QStringLiteral("Pendências do SIOPE")}));
 
         auto* gera = w.findChild<QToolButton*>(QStringLiteral("spGera"));
         QVERIFY(gera);
@@ -113,6 +114,7 @@ private slots:
         QTest::newRow("receita") << QStringLiteral("RelacionamentodaReceitaAdmDireta1") << 2;
         QTest::newRow("deducao") << QStringLiteral("RelacionamentodaReceitadeDeduoAdmDireta1") << 3;
         QTest::newRow("despesa") << QStringLiteral("RelacionamentodaDespesaAdmDireta1") << 4;
+        QTest::newRow("pendencias") << QStringLiteral("PendenciasdoSIOPE1") << 5;
     }
     void ganchosDoMenu() {
         QFETCH(QString, acao);
@@ -137,6 +139,7 @@ private slots:
         g.abreRelacionamentoReceita = registra(2);
         g.abreRelacionamentoDeducao = registra(3);
         g.abreRelacionamentoDespesa = registra(4);
+        g.abrePendencias = registra(5);
         w.setGanchos(g);
         QVERIFY(a->isEnabled());
         a->trigger();
