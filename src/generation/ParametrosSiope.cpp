@@ -21,7 +21,7 @@ struct Campo {
 };
 const Campo kCampos[] = {
     {"EMPRESA", "O código da entidade (campo \"Entidade Contábil\", EMPRESA)", "Corrija o código da entidade"},
-    {"NOME", "O nome da entidade (NOME)", "Corrija o nome da entidade no cadastro e escolha-a de novo"},
+    {"NOME", "O nome da entidade (NOME)", "Corrija o nome da entidade no cadastro, escolha-a de novo"},
     {"REFERENCIA", "A referência (REFERENCIA)", "Corrija a referência"},
     {"CAMINHO", "O caminho do arquivo texto (campo \"Salvo Arquivos em\", CAMINHO)",
      "Escolha um caminho sem esse caractere"},
