@@ -29,6 +29,10 @@ Dataset read(std::string_view bytes, const std::string& fileName);
 Dataset load(const std::string& path);
 // As load, keeping the dataset's name (used in its error messages).
 void loadInto(Dataset& ds, const std::string& path);
+// As load, but r8 and r4 values come back as the number's text in the file (blanks and
+// a leading '+' removed, checked to be a number), for arithmetic that must not go
+// through binary floating point.
+Dataset loadKeepingNumberText(const std::string& path);
 
 // The text of one value as the packet holds it, before escaping: text as is (UTF-8),
 // r8 as formatR8, dates as yyyymmdd... Throws ConversionError for what the format cannot hold.

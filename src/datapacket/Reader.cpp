@@ -205,7 +205,7 @@ struct FieldSlot {
 
 class Reader {
 public:
-    Reader(std::string file) : file_(std::move(file)) {}
+    explicit Reader(std::string file, bool numberText = false) : file_(std::move(file)), numberText_(numberText) {}
 
     Dataset parse(char* buf, std::size_t size, bool inplace) {
         if (size == 0) fail("the file is empty");
@@ -377,6 +377,7 @@ private:
             case FieldType::Float64: {
                 double d = 0;
                 if (!parseDouble(raw, d)) return bad();
+                if (numberText_) return Value(numberText(raw));
                 return Value(d);
             }
             case FieldType::Bcd:
@@ -475,7 +476,14 @@ private:
         return ds;
     }
 
+    static std::string numberText(std::string_view raw) {
+        std::string_view s = trimmed(raw);
+        if (s.front() == '+') s.remove_prefix(1);
+        return std::string(s);
+    }
+
     std::string file_;
+    bool numberText_ = false;
     Encoding enc_ = Encoding::Windows1252;
     pugi::xml_document doc_;
     std::vector<Field> fields_;
@@ -490,7 +498,9 @@ Dataset read(std::string_view bytes, const std::string& fileName) {
     return r.parse(const_cast<char*>(bytes.data()), bytes.size(), false);
 }
 
-Dataset load(const std::string& path) {
+namespace {
+
+Dataset loadFile(const std::string& path, bool numberText) {
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) throw FileNotFoundError(path + ": file not found");
@@ -505,9 +515,15 @@ Dataset load(const std::string& path) {
     std::unique_ptr<char[]> buf(new char[static_cast<std::size_t>(size) + 1]);
     in.read(buf.get(), size);
     if (in.gcount() != size) throw FileError(path + ": cannot be read");
-    Reader r(path);
+    Reader r(path, numberText);
     return r.parse(buf.get(), static_cast<std::size_t>(size), true);
 }
+
+}  // namespace
+
+Dataset load(const std::string& path) { return loadFile(path, false); }
+
+Dataset loadKeepingNumberText(const std::string& path) { return loadFile(path, true); }
 
 void loadInto(Dataset& ds, const std::string& path) {
     std::string name = ds.name();
