@@ -160,7 +160,8 @@ TfrmResumoGeracao* TfrmResumoGeracao::abre(const std::string& pastaDados, int an
         new TfrmResumoGeracao(generation::ResumoGeracao::le(pastaDados), ano, std::move(entidade), regional, ui, parent);
     janela->setAttribute(Qt::WA_DeleteOnClose);
     janela->setModal(false);
-    janela->show();
+    // Side by side the two files need the width of the screen, as the reports' previews.
+    janela->showMaximized();
     return janela;
 }
 
