@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "config/Arquivo.h"
@@ -85,26 +86,50 @@ ArquivoResumo ResumoGeracao::leArquivo(const std::string& caminho, const std::st
     const int grupo = despesa || importado ? -1 : ds.fieldIndex("GRUPO");
     const int codigo = despesa ? -1 : ds.fieldIndex("CODIGO");
 
-    auto campo = [](const Record& r, int i) { return i < 0 ? std::string() : textoDe(r.values[static_cast<std::size_t>(i)]); };
+    // Text of a key field without copying it; a number is written into its holder.
+    auto campo = [](const Record& r, int i, std::string& guarda) -> std::string_view {
+        if (i < 0) return {};
+        const Value& v = r.values[static_cast<std::size_t>(i)];
+        if (v.isNull()) return {};
+        if (v.isText()) return v.text();
+        guarda = v.asText();
+        return guarda;
+    };
+    // The group of a revenue code depends on its second character only.
+    std::array<std::optional<std::string>, 257> grupoPorCaractere;
+    auto grupoDoCodigo = [&](std::string_view codigo) -> const std::string& {
+        const std::size_t c = codigo.size() > 1 ? static_cast<unsigned char>(codigo[1]) : 256;
+        auto& g = grupoPorCaractere[c];
+        if (!g) g = textoDe(grupoReceita(std::string(codigo.substr(0, 2))).first);
+        return *g;
+    };
+
+    ChaveResumo chave;
+    SomasResumo* s = nullptr;
+    std::string g1, g2, g3, gv;
     for (std::size_t rec : ds.currentRecords()) {
         const Record& r = ds.records()[rec];
-        ChaveResumo chave;
+        std::string_view kp, ks, kg;
         if (despesa) {
-            chave.planilha = campo(r, planilha);
-            chave.subfuncao = campo(r, subfuncao);
+            kp = campo(r, planilha, g1);
+            ks = campo(r, subfuncao, g2);
         } else if (grupo >= 0) {
-            chave.grupo = campo(r, grupo);
+            kg = campo(r, grupo, g3);
         } else {
-            chave.grupo = textoDe(grupoReceita(campo(r, codigo)).first);
+            kg = grupoDoCodigo(campo(r, codigo, g3));
         }
-        SomasResumo& s = a.linhas[chave];
-        ++s.linhas;
+        // Rows of one key usually come together: the map is searched when the key changes.
+        if (!s || kp != chave.planilha || ks != chave.subfuncao || kg != chave.grupo) {
+            chave = {std::string(kp), std::string(ks), std::string(kg)};
+            s = &a.linhas[chave];
+        }
+        ++s->linhas;
         for (std::size_t k = 0; k < valor.size(); ++k) {
             if (valor[k] < 0) continue;
             const Value& v = r.values[static_cast<std::size_t>(valor[k])];
             if (v.isNull()) continue;
             try {
-                s.valores[k].soma(textoDe(v));
+                s->valores[k].soma(v.isText() ? std::string_view(v.text()) : std::string_view(gv = v.asText()));
             } catch (const ConversionError& e) {
                 throw FileError(caminho + ": record " + std::to_string(rec + 1) + ", field 'VALOR" +
                                 std::to_string(k + 1) + "': " + e.what());

@@ -139,30 +139,28 @@ void SomaDecimal::soma(std::string_view numero) {
     }
     if (i != numero.size()) invalido(numero);
 
-    std::string digitos;
-    digitos.reserve(inteiro.size() + fracao.size());
-    digitos.append(inteiro).append(fracao);
-    expoente -= static_cast<long>(fracao.size());
-    const auto primeiro = digitos.find_first_not_of('0');
-    if (primeiro == std::string::npos) return;  // zero
-    digitos.erase(0, primeiro);
-    const auto ultimo = digitos.find_last_not_of('0');
-    expoente += static_cast<long>(digitos.size() - 1 - ultimo);
-    digitos.resize(ultimo + 1);
-    if (expoente < -kMaxPosicao || expoente + static_cast<long>(digitos.size()) > kMaxPosicao)
+    // The significant digits are those of inteiro then fracao, without the zeros at
+    // either end; expoente becomes the power of ten of the last one.
+    const std::size_t n = inteiro.size() + fracao.size();
+    auto digitoEm = [&](std::size_t k) { return k < inteiro.size() ? inteiro[k] : fracao[k - inteiro.size()]; };
+    std::size_t ini = 0, fim = n;
+    while (ini < n && digitoEm(ini) == '0') ++ini;
+    if (ini == n) return;  // zero
+    while (digitoEm(fim - 1) == '0') --fim;
+    expoente += static_cast<long>(n - fim) - static_cast<long>(fracao.size());
+    if (expoente < -kMaxPosicao || expoente + static_cast<long>(fim - ini) > kMaxPosicao)
         throw ConversionError("'" + std::string(numero) + "' is out of range");
 
     if (expoente < 0) ajustaEscala(static_cast<std::size_t>(-expoente));
     const std::size_t posicao = static_cast<std::size_t>(expoente + static_cast<long>(escala_));
     Magnitude& m = negativo ? negativos_ : positivos_;
     // Nine digits at a time, from the least significant.
-    std::size_t fim = digitos.size();
-    for (std::size_t bloco = 0; fim > 0; ++bloco) {
-        const std::size_t ini = fim > 9 ? fim - 9 : 0;
+    for (std::size_t bloco = 0; fim > ini; ++bloco) {
+        const std::size_t de = fim - ini > 9 ? fim - 9 : ini;
         std::uint64_t parte = 0;
-        for (std::size_t k = ini; k < fim; ++k) parte = parte * 10 + static_cast<std::uint64_t>(digitos[k] - '0');
+        for (std::size_t k = de; k < fim; ++k) parte = parte * 10 + static_cast<std::uint64_t>(digitoEm(k) - '0');
         if (parte) somaEm(m, parte, posicao + 9 * bloco);
-        fim = ini;
+        fim = de;
     }
 }
 
