@@ -11,6 +11,13 @@ namespace {
 
 constexpr std::uint64_t kBase = 1000000000;
 constexpr std::uint64_t kPotencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr std::uint64_t kPotencias18[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                                          100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL,
+                                          1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+                                          1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+                                          1000000000000000000ULL};
+// The register is emptied into the parts before it could overflow (|register| + 10^36 < 2^127).
+constexpr __int128 kLimiteRapido = static_cast<__int128>(10000000000000000000ULL) * 1000000000000000000LL;  // 10^37
 // Far beyond any double (about 1e308 with 17 digits): a text needing more digits than
 // this is not an amount, and would only make the sum large.
 constexpr long kMaxPosicao = 2000;
@@ -102,8 +109,20 @@ void SomaDecimal::multiplicaPotencia(Magnitude& m, std::size_t expoente) {
     if (vai) m.push_back(static_cast<std::uint32_t>(vai));
 }
 
+void SomaDecimal::somaGrande(Magnitude& m, unsigned __int128 a) {
+    for (std::size_t k = 0; a; ++k, a /= kBase)
+        if (a % kBase) somaEm(m, static_cast<std::uint64_t>(a % kBase), 9 * k);
+}
+
+void SomaDecimal::descarrega() {
+    if (rapido_ > 0) somaGrande(positivos_, static_cast<unsigned __int128>(rapido_));
+    if (rapido_ < 0) somaGrande(negativos_, static_cast<unsigned __int128>(-rapido_));
+    rapido_ = 0;
+}
+
 void SomaDecimal::ajustaEscala(std::size_t escala) {
     if (escala <= escala_) return;
+    descarrega();
     multiplicaPotencia(positivos_, escala - escala_);
     multiplicaPotencia(negativos_, escala - escala_);
     escala_ = escala;
@@ -153,6 +172,15 @@ void SomaDecimal::soma(std::string_view numero) {
 
     if (expoente < 0) ajustaEscala(static_cast<std::size_t>(-expoente));
     const std::size_t posicao = static_cast<std::size_t>(expoente + static_cast<long>(escala_));
+    if (fim - ini <= 18 && posicao <= 18) {
+        // The usual amount: a few digits at the current scale, added in one register.
+        std::uint64_t mantissa = 0;
+        for (std::size_t k = ini; k < fim; ++k) mantissa = mantissa * 10 + static_cast<std::uint64_t>(digitoEm(k) - '0');
+        const __int128 v = static_cast<__int128>(mantissa) * static_cast<__int128>(kPotencias18[posicao]);  // < 10^36
+        if (rapido_ > kLimiteRapido || rapido_ < -kLimiteRapido) descarrega();
+        rapido_ += negativo ? -v : v;
+        return;
+    }
     Magnitude& m = negativo ? negativos_ : positivos_;
     // Nine digits at a time, from the least significant.
     for (std::size_t bloco = 0; fim > ini; ++bloco) {
@@ -166,7 +194,10 @@ void SomaDecimal::soma(std::string_view numero) {
 
 void SomaDecimal::soma(const SomaDecimal& outra) {
     ajustaEscala(outra.escala_);
+    descarrega();
     Magnitude p = outra.positivos_, n = outra.negativos_;
+    if (outra.rapido_ > 0) somaGrande(p, static_cast<unsigned __int128>(outra.rapido_));
+    if (outra.rapido_ < 0) somaGrande(n, static_cast<unsigned __int128>(-outra.rapido_));
     multiplicaPotencia(p, escala_ - outra.escala_);
     multiplicaPotencia(n, escala_ - outra.escala_);
     somaMagnitude(positivos_, p);
@@ -175,6 +206,8 @@ void SomaDecimal::soma(const SomaDecimal& outra) {
 
 bool SomaDecimal::digitos(std::string& saida) const {
     Magnitude p = positivos_, n = negativos_;
+    if (rapido_ > 0) somaGrande(p, static_cast<unsigned __int128>(rapido_));
+    if (rapido_ < 0) somaGrande(n, static_cast<unsigned __int128>(-rapido_));
     apara(p);
     apara(n);
     const int c = compara(p, n);

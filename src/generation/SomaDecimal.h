@@ -28,12 +28,17 @@ private:
     static void somaEm(Magnitude& m, std::uint64_t parte, std::size_t posicaoDecimal);
     static void somaMagnitude(Magnitude& m, const Magnitude& outra);
     static void multiplicaPotencia(Magnitude& m, std::size_t expoente);
+    static void somaGrande(Magnitude& m, unsigned __int128 a);
+    void descarrega();  // the register into the parts
     void ajustaEscala(std::size_t escala);
     // Sign and decimal digits of the exact value, scale_ of them after the point.
     bool digitos(std::string& saida) const;
 
     Magnitude positivos_, negativos_;
-    std::size_t escala_ = 0;  // the value is (positivos_ - negativos_) / 10^escala_
+    // The value is (positivos_ - negativos_ + rapido_) / 10^escala_; the register takes
+    // the common amounts without touching the parts.
+    __int128 rapido_ = 0;
+    std::size_t escala_ = 0;
 };
 
 }  // namespace kavi::generation

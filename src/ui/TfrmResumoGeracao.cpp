@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -65,8 +67,13 @@ TfrmResumoGeracao::TfrmResumoGeracao(generation::ResumoGeracao resumo, int ano, 
         l->addWidget(tabela, 1);
         tabelas_.push_back(tabela);
     }
-    divisor->setStretchFactor(0, 1);
-    divisor->setStretchFactor(1, 2);
+    // The revenue groups are few: their table takes the height of its rows, the
+    // expense worksheets the rest.
+    QTableWidget* receitas = tabelas_.front();
+    receitas->setMaximumHeight(receitas->horizontalHeader()->sizeHint().height() + receitas->verticalHeader()->length() +
+                               receitas->horizontalScrollBar()->sizeHint().height() + 2 * receitas->frameWidth() + 2);
+    divisor->setStretchFactor(0, 0);
+    divisor->setStretchFactor(1, 1);
 
     btnImprimir_ = new QPushButton(QStringLiteral("Imprimir"), this);
     btnImprimir_->setObjectName(QStringLiteral("btnImprimir"));
@@ -97,14 +104,25 @@ QTableWidget* TfrmResumoGeracao::montaTabela(const generation::TabelaResumo& t) 
     const int nv = static_cast<int>(t.colunas.size());
     auto* tabela = new QTableWidget(static_cast<int>(t.linhas.size()), 2 + 2 * (1 + nv));
     tabela->setObjectName(q(t.titulo == "Receitas" ? std::string("tblReceitas") : std::string("tblDespesas")));
-    QStringList cabecalhos{q(t.tituloChave), q(t.tituloDescricao)};
+    // Each block opens with its row count under the block's name; the not-imported
+    // block is tinted so that it stays apart when the table is scrolled.
+    const QColor tinta(0xFF, 0xF4, 0xD8);
+    int coluna = 0;
+    auto cabecalho = [&](const QString& texto, const QString& dica, bool naoImportado) {
+        auto* item = new QTableWidgetItem(texto);
+        item->setToolTip(dica);
+        if (naoImportado) item->setBackground(tinta);
+        tabela->setHorizontalHeaderItem(coluna++, item);
+    };
+    cabecalho(q(t.tituloChave), {}, false);
+    cabecalho(q(t.tituloDescricao), {}, false);
     for (const auto* a : {t.importado, t.naoImportado}) {
         const QString bloco = a->importado ? QStringLiteral("Importados") : QStringLiteral("Não importados");
-        cabecalhos << bloco + QStringLiteral("\nLinhas");
+        cabecalho(bloco + QStringLiteral("\nLinhas"), bloco + QStringLiteral(": ") + q(a->nome), !a->importado);
         for (const auto& c : t.colunas)
-            cabecalhos << bloco + QStringLiteral("\n") + q(c.titulo) + (c.ano.empty() ? QString() : QStringLiteral(" ") + q(c.ano));
+            cabecalho(q(c.titulo) + (c.ano.empty() ? QString() : QStringLiteral("\n") + q(c.ano)),
+                      bloco + QStringLiteral(": ") + q(c.titulo) + QStringLiteral(" ") + q(c.ano), !a->importado);
     }
-    tabela->setHorizontalHeaderLabels(cabecalhos);
     tabela->verticalHeader()->hide();
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -126,7 +144,10 @@ QTableWidget* TfrmResumoGeracao::montaTabela(const generation::TabelaResumo& t) 
             auto* item = new QTableWidgetItem(textos[static_cast<std::size_t>(c)]);
             item->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             if (l.tipo != LinhaTabelaResumo::Tipo::Detalhe) item->setFont(negrito);
-            if (l.tipo == LinhaTabelaResumo::Tipo::Grupo) item->setBackground(kVerdeDinheiro);
+            if (l.tipo == LinhaTabelaResumo::Tipo::Grupo)
+                item->setBackground(kVerdeDinheiro);
+            else if (c >= 3 + nv)
+                item->setBackground(tinta);
             tabela->setItem(r, c, item);
         }
         // A band's name runs across the key and description columns.
@@ -138,6 +159,7 @@ QTableWidget* TfrmResumoGeracao::montaTabela(const generation::TabelaResumo& t) 
     }
     tabela->resizeColumnsToContents();
     tabela->horizontalHeader()->setMinimumSectionSize(60);
+    tabela->resizeRowsToContents();
     return tabela;
 }
 
@@ -161,6 +183,7 @@ TfrmResumoGeracao* TfrmResumoGeracao::abre(const std::string& pastaDados, int an
     janela->setAttribute(Qt::WA_DeleteOnClose);
     janela->setModal(false);
     // Side by side the two files need the width of the screen, as the reports' previews.
+    if (const QScreen* tela = janela->screen()) janela->resize(tela->availableGeometry().size());
     janela->showMaximized();
     return janela;
 }

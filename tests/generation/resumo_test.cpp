@@ -91,6 +91,13 @@ TEST(SomaDecimal, ManySmallAmountsAndSumsOfSumsStayExact) {
     partes.soma(a);
     EXPECT_EQ(partes.exata(), "3024.875");
     EXPECT_EQ(partes.duasCasas(), "3024.88");
+    // Amounts near 10^36 many times over: far past any machine integer.
+    SomaDecimal grandes;
+    for (int i = 0; i < 100; ++i) grandes.soma("999999999999999999e18");
+    for (int i = 0; i < 30; ++i) grandes.soma("-9.99999999999999999e35");
+    grandes.soma("0.5");
+    EXPECT_EQ(grandes.exata(), "69999999999999999930000000000000000000.5");
+    EXPECT_EQ(grandes.duasCasas(), "69999999999999999930000000000000000000.50");
 }
 
 TEST(SomaDecimal, TextThatIsNotANumberIsRefused) {

@@ -93,8 +93,9 @@ private slots:
         QTableWidget* receitas = janela.tabela(0);
         // Grupo, Descrição, then imported (Linhas + 3) and not imported (Linhas + 3).
         QCOMPARE(receitas->columnCount(), 10);
-        QVERIFY(receitas->horizontalHeaderItem(3)->text().contains(QStringLiteral("Previsão Atualizada 2016")));
+        QCOMPARE(receitas->horizontalHeaderItem(3)->text(), QStringLiteral("Previsão Atualizada\n2016"));
         QVERIFY(receitas->horizontalHeaderItem(6)->text().startsWith(QStringLiteral("Não importados")));
+        QVERIFY(receitas->horizontalHeaderItem(7)->toolTip().startsWith(QStringLiteral("Não importados: Previsão Atualizada")));
         QCOMPARE(receitas->rowCount(), 3);  // groups 1 and 9, total
         QCOMPARE(celula(receitas, 0, 0), QStringLiteral("1"));
         QCOMPARE(celula(receitas, 0, 1), QStringLiteral("RECEITAS CORRENTES"));
