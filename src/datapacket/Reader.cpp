@@ -205,7 +205,7 @@ struct FieldSlot {
 
 class Reader {
 public:
-    explicit Reader(std::string file, bool numberText = false) : file_(std::move(file)), numberText_(numberText) {}
+    explicit Reader(std::string file, const NumberSink* numbers = nullptr) : file_(std::move(file)), numbers_(numbers) {}
 
     Dataset parse(char* buf, std::size_t size, bool inplace) {
         if (size == 0) fail("the file is empty");
@@ -375,9 +375,18 @@ private:
             }
             case FieldType::Float32:
             case FieldType::Float64: {
+                if (numbers_) {
+                    if (plainNumber(raw)) {
+                        (*numbers_)(recNo - 1, static_cast<int>(&f - fields_.data()), raw);
+                    } else {
+                        double d = 0;
+                        if (!parseDouble(raw, d)) return bad();
+                        (*numbers_)(recNo - 1, static_cast<int>(&f - fields_.data()), numberText(raw));
+                    }
+                    return Value();
+                }
                 double d = 0;
                 if (!parseDouble(raw, d)) return bad();
-                if (numberText_) return Value(numberText(raw));
                 return Value(d);
             }
             case FieldType::Bcd:
@@ -476,14 +485,36 @@ private:
         return ds;
     }
 
-    static std::string numberText(std::string_view raw) {
+    // A number as the writer writes it ("-1234.5", "5.e-002"): digits, at most one point,
+    // an exponent of at most two digits, nothing else. Such a text is always a finite,
+    // representable double, so parseDouble would accept it: no need to convert it.
+    static bool plainNumber(const char* p) {
+        if (*p == '-') ++p;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9') ++p, ++digits;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') ++p, ++digits;
+        }
+        if (digits == 0 || digits > 40) return false;
+        if (*p == 'e' || *p == 'E') {
+            ++p;
+            if (*p == '-' || *p == '+') ++p;
+            int e = 0;
+            while (*p >= '0' && *p <= '9') ++p, ++e;
+            if (e == 0 || e > 3 || (e == 3 && p[-3] != '0')) return false;
+        }
+        return *p == 0;
+    }
+
+    static std::string_view numberText(std::string_view raw) {
         std::string_view s = trimmed(raw);
         if (s.front() == '+') s.remove_prefix(1);
-        return std::string(s);
+        return s;
     }
 
     std::string file_;
-    bool numberText_ = false;
+    const NumberSink* numbers_ = nullptr;
     Encoding enc_ = Encoding::Windows1252;
     pugi::xml_document doc_;
     std::vector<Field> fields_;
@@ -500,7 +531,7 @@ Dataset read(std::string_view bytes, const std::string& fileName) {
 
 namespace {
 
-Dataset loadFile(const std::string& path, bool numberText) {
+Dataset loadFile(const std::string& path, const NumberSink* numbers) {
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) throw FileNotFoundError(path + ": file not found");
@@ -515,15 +546,15 @@ Dataset loadFile(const std::string& path, bool numberText) {
     std::unique_ptr<char[]> buf(new char[static_cast<std::size_t>(size) + 1]);
     in.read(buf.get(), size);
     if (in.gcount() != size) throw FileError(path + ": cannot be read");
-    Reader r(path, numberText);
+    Reader r(path, numbers);
     return r.parse(buf.get(), static_cast<std::size_t>(size), true);
 }
 
 }  // namespace
 
-Dataset load(const std::string& path) { return loadFile(path, false); }
+Dataset load(const std::string& path) { return loadFile(path, nullptr); }
 
-Dataset loadKeepingNumberText(const std::string& path) { return loadFile(path, true); }
+Dataset loadNumbersApart(const std::string& path, const NumberSink& numbers) { return loadFile(path, &numbers); }
 
 void loadInto(Dataset& ds, const std::string& path) {
     std::string name = ds.name();

@@ -67,9 +67,21 @@ ArquivoResumo ResumoGeracao::leArquivo(const std::string& caminho, const std::st
     a.importado = importado;
     std::error_code ec;
     if (!std::filesystem::exists(config::caminhoFs(caminho), ec)) return a;
+    // The amounts' texts, kept in one buffer as the reader hands them over.
+    struct Numero {
+        std::size_t registro;
+        int campo;
+        std::uint32_t inicio, tamanho;
+    };
+    std::vector<Numero> numeros;
+    std::string textos;
+    const datapacket::NumberSink guarda = [&](std::size_t registro, int campo, std::string_view texto) {
+        numeros.push_back({registro, campo, static_cast<std::uint32_t>(textos.size()), static_cast<std::uint32_t>(texto.size())});
+        textos.append(texto);
+    };
     Dataset ds;
     try {
-        ds = datapacket::loadKeepingNumberText(caminho);
+        ds = datapacket::loadNumbersApart(caminho, guarda);
     } catch (const datapacket::FileNotFoundError&) {
         return a;  // removed between the look and the load
     }
@@ -106,7 +118,8 @@ ArquivoResumo ResumoGeracao::leArquivo(const std::string& caminho, const std::st
 
     ChaveResumo chave;
     SomasResumo* s = nullptr;
-    std::string g1, g2, g3, gv;
+    std::string g1, g2, g3;
+    std::vector<SomasResumo*> somasDe(ds.records().size(), nullptr);  // null: not a current row
     for (std::size_t rec : ds.currentRecords()) {
         const Record& r = ds.records()[rec];
         std::string_view kp, ks, kg;
@@ -124,16 +137,33 @@ ArquivoResumo ResumoGeracao::leArquivo(const std::string& caminho, const std::st
             s = &a.linhas[chave];
         }
         ++s->linhas;
-        for (std::size_t k = 0; k < valor.size(); ++k) {
-            if (valor[k] < 0) continue;
-            const Value& v = r.values[static_cast<std::size_t>(valor[k])];
-            if (v.isNull()) continue;
-            try {
-                s->valores[k].soma(v.isText() ? std::string_view(v.text()) : std::string_view(gv = v.asText()));
-            } catch (const ConversionError& e) {
-                throw FileError(caminho + ": record " + std::to_string(rec + 1) + ", field 'VALOR" +
-                                std::to_string(k + 1) + "': " + e.what());
-            }
+        somasDe[rec] = s;
+    }
+    auto soma = [&](std::size_t rec, std::size_t k, std::string_view texto) {
+        try {
+            somasDe[rec]->valores[k].soma(texto);
+        } catch (const ConversionError& e) {
+            throw FileError(caminho + ": record " + std::to_string(rec + 1) + ", field 'VALOR" + std::to_string(k + 1) +
+                            "': " + e.what());
+        }
+    };
+    // Amounts stored as numbers: their text from the file.
+    for (const Numero& n : numeros) {
+        if (!somasDe[n.registro]) continue;
+        const auto k = std::find(valor.begin(), valor.end(), n.campo);
+        if (k != valor.end())
+            soma(n.registro, static_cast<std::size_t>(k - valor.begin()), std::string_view(textos).substr(n.inicio, n.tamanho));
+    }
+    // Amounts of other kinds (BCD keeps its decimal text, integers their digits).
+    std::string gv;
+    for (std::size_t k = 0; k < valor.size(); ++k) {
+        if (valor[k] < 0 || ds.fields()[static_cast<std::size_t>(valor[k])].type == FieldType::Float64 ||
+            ds.fields()[static_cast<std::size_t>(valor[k])].type == FieldType::Float32)
+            continue;
+        for (std::size_t rec = 0; rec < somasDe.size(); ++rec) {
+            if (!somasDe[rec]) continue;
+            const Value& v = ds.records()[rec].values[static_cast<std::size_t>(valor[k])];
+            if (!v.isNull()) soma(rec, k, v.isText() ? std::string_view(v.text()) : std::string_view(gv = v.asText()));
         }
     }
     return a;

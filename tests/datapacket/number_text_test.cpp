@@ -1,9 +1,11 @@
-// The load that keeps numbers as written: r8 and r4 values as their text, everything
-// else (states, log, other kinds) as load() gives them; bad numbers refused the same way.
+// The load that hands numbers over as written: r8 and r4 values as their text, the
+// dataset otherwise (states, log, other kinds) as load() gives it; bad numbers refused
+// the same way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 #include "core/Errors.h"
@@ -25,34 +27,42 @@ fs::path escreve(const std::string& nome, const std::string& rows, const std::st
     return p;
 }
 
-TEST(LoadKeepingNumberText, FloatsComeBackAsTheirTextAndTheRestAsLoadGivesIt) {
+using Numeros = std::map<std::pair<std::size_t, int>, std::string>;
+
+Dataset carrega(const fs::path& p, Numeros& n) {
+    return datapacket::loadNumbersApart(p.string(), [&n](std::size_t r, int f, std::string_view t) {
+        EXPECT_TRUE(n.emplace(std::make_pair(r, f), std::string(t)).second);
+    });
+}
+
+TEST(LoadNumbersApart, FloatsComeAsTheirTextAndTheRestAsLoadGivesIt) {
     const fs::path p = escreve("ok",
                                "<ROW RowState=\"5\" CODIGO=\"A\" QTD=\"1\" VALOR1=\"1234.5\"/>"
                                "<ROW RowState=\"12\" CODIGO=\"A\" QTD=\"2\" VALOR1=\" +5.e-002 \" VALOR2=\"2.5e+016\"/>"
                                "<ROW RowState=\"4\" CODIGO=\"B\" VALOR1=\"-1.234567890123457e+015\"/>",
                                "1 0 4 2 1 8 3 0 4");
-    const Dataset texto = datapacket::loadKeepingNumberText(p.string());
+    Numeros n;
+    const Dataset texto = carrega(p, n);
     const Dataset numero = datapacket::load(p.string());
     ASSERT_EQ(texto.records().size(), 3u);
     EXPECT_EQ(texto.log(), numero.log());
     EXPECT_EQ(texto.currentRecords(), numero.currentRecords());
+    EXPECT_EQ(n, (Numeros{{{0, 2}, "1234.5"}, {{1, 2}, "5.e-002"}, {{1, 3}, "2.5e+016"}, {{2, 2}, "-1.234567890123457e+015"}}));
     const auto& r = texto.records();
-    EXPECT_EQ(r[0].values[2], Value("1234.5"));
-    EXPECT_EQ(r[1].values[2], Value("5.e-002"));
-    EXPECT_EQ(r[1].values[3], Value("2.5e+016"));
+    EXPECT_TRUE(r[0].values[2].isNull());
     EXPECT_EQ(r[1].values[1], Value(std::int64_t{2}));
-    EXPECT_TRUE(r[2].values[3].isNull());
-    EXPECT_EQ(r[2].values[2], Value("-1.234567890123457e+015"));
+    EXPECT_EQ(r[1].values[0], Value("A"));
     EXPECT_EQ(numero.records()[1].values[2], Value(0.05));
     fs::remove(p);
 }
 
-TEST(LoadKeepingNumberText, ANumberTheReaderRefusesIsRefusedHereToo) {
-    for (const char* v : {"nan", "1,5", "abc", "1e999"}) {
+TEST(LoadNumbersApart, ANumberTheReaderRefusesIsRefusedHereToo) {
+    for (const char* v : {"nan", "1,5", "abc", "1e999", "1e-999", "-", ".", "1e", "1.2.3", "++1", "0x10"}) {
         const fs::path p = escreve("bad", std::string("<ROW CODIGO=\"A\" VALOR1=\"") + v + "\"/>");
         std::string a, b;
         try { datapacket::load(p.string()); } catch (const FileError& e) { a = e.what(); }
-        try { datapacket::loadKeepingNumberText(p.string()); } catch (const FileError& e) { b = e.what(); }
+        Numeros n;
+        try { carrega(p, n); } catch (const FileError& e) { b = e.what(); }
         EXPECT_FALSE(a.empty()) << v;
         EXPECT_EQ(a, b) << v;
         fs::remove(p);
