@@ -120,8 +120,10 @@ ArquivoResumo ResumoGeracao::leArquivo(const std::string& caminho, const std::st
     SomasResumo* s = nullptr;
     std::string g1, g2, g3;
     std::vector<SomasResumo*> somasDe(ds.records().size(), nullptr);  // null: not a current row
-    for (std::size_t rec : ds.currentRecords()) {
+    // Sums do not depend on order: the records as stored, the current ones only.
+    for (std::size_t rec = 0; rec < ds.records().size(); ++rec) {
         const Record& r = ds.records()[rec];
+        if (!rowstate::isCurrent(r.state)) continue;
         std::string_view kp, ks, kg;
         if (despesa) {
             kp = campo(r, planilha, g1);
