@@ -2,13 +2,15 @@
 //
 //   kavi-siope-gerar [--pasta DIR] [--arquivo FILE] [--empresa N] [--nome TEXT]
 //                    [--receitas|--sem-receitas] [--despesas|--sem-despesas]
-//                    [--relatorios pdf|nao] [--separador ,|.] [--tempos]
+//                    [--relatorios pdf|nao] [--separador ,|.] [--tempos] [--resumo FILE]
 //   kavi-siope-gerar [--pasta DIR] --pendencias FILE
 //
 // Exit: 0 "Arquivos Gerados Com Sucesso!", 3 "Nenhum Arquivo para Ser Exportado....!",
 // 1 a stop or an error (its message is on standard error), 2 a wrong command line.
 // --pendencias writes the records behind the run's checks and generates nothing:
 // exit 0 when none is pending, 4 when some are.
+// --resumo without any option of the run writes the summary of the files present and
+// exits: 0, or 3 when none of the four files is there.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,7 @@
 #include "generation/GeracaoAnual.h"
 #include "generation/ParametrosSiope.h"
 #include "generation/Pendencias.h"
+#include "generation/ResumoGeracao.h"
 
 #ifdef KAVI_RELATORIO_PDF
 #include "RelatorioPdf.h"
@@ -48,7 +51,7 @@ using namespace kavi;
 const char* const kUso =
     "uso: kavi-siope-gerar [--pasta DIR] [--arquivo ARQUIVO] [--empresa N] [--nome TEXTO]\n"
     "                      [--receitas|--sem-receitas] [--despesas|--sem-despesas]\n"
-    "                      [--relatorios pdf|nao] [--separador ,|.] [--tempos]\n"
+    "                      [--relatorios pdf|nao] [--separador ,|.] [--tempos] [--resumo ARQUIVO]\n"
     "       kavi-siope-gerar [--pasta DIR] --pendencias ARQUIVO\n"
     "  --pasta       pasta do programa, onde está o KAVI.INI (padrão: a do executável ou KAVI_PASTA_PROGRAMA)\n"
     "  --arquivo     arquivo texto (CSV) a gerar (padrão: o último usado, de SIOPEKAVI.INI)\n"
@@ -58,13 +61,17 @@ const char* const kUso =
     "  --nome        nome da entidade impresso nos relatórios (padrão: o último usado)\n"
     "  --relatorios  pdf: grava cada relatório de não importadas em PDF na pasta dos arquivos; nao: não (padrão)\n"
     "  --separador   separador decimal das linhas do arquivo texto (padrão: o das configurações regionais)\n"
-    "  --tempos      mostra o tempo de cada passo\n";
+    "  --tempos      mostra o tempo de cada passo\n"
+    "  --resumo      grava em ARQUIVO o resumo dos arquivos gerados (totais por planilha e subfunção, ou por\n"
+    "                grupo de receita); sem outra opção da geração, só grava o resumo, sem gerar\n";
 
 struct Opcoes {
     std::optional<std::string> pendencias;
     std::optional<std::string> pasta, arquivo, empresa, nome;
     bool receitas = true, despesas = true, pdf = false, tempos = false;
     std::optional<char> separador;
+    std::optional<std::string> resumo;
+    bool geracao = false;  // an option of the run was given
 };
 
 std::optional<Opcoes> leOpcoes(int argc, char** argv) {
@@ -76,7 +83,9 @@ std::optional<Opcoes> leOpcoes(int argc, char** argv) {
             destino = argv[++i];
             return true;
         };
-        if (a == "--pasta") { if (!valor(o.pasta)) return std::nullopt; }
+        if (a != "--pasta" && a != "--resumo" && a != "--pendencias") o.geracao = true;
+        if (a == "--resumo") { if (!valor(o.resumo)) return std::nullopt; }
+        else if (a == "--pasta") { if (!valor(o.pasta)) return std::nullopt; }
         else if (a == "--arquivo") { if (!valor(o.arquivo)) return std::nullopt; }
         else if (a == "--empresa") { if (!valor(o.empresa)) return std::nullopt; }
         else if (a == "--nome") { if (!valor(o.nome)) return std::nullopt; }
@@ -114,6 +123,34 @@ void imprimePendencias(std::FILE* saida, const std::vector<generation::Pendencia
     std::fprintf(saida, "%s\n", pd::kCabecalho);
     for (const auto& x : p) std::fprintf(saida, "%s\n", pd::linha(x).c_str());
     std::fflush(saida);
+}
+
+bool mesmoArquivo(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const auto ca = std::filesystem::weakly_canonical(config::caminhoFs(a), ec1);
+    const auto cb = std::filesystem::weakly_canonical(config::caminhoFs(b), ec2);
+    return !ec1 && !ec2 && ca == cb;
+}
+
+// The summary must never take the place of a file of the run.
+std::optional<std::string> destinoProibido(const std::string& resumo, const std::string& pastaDados,
+                                           const std::optional<std::string>& arquivoTexto) {
+    for (const char* nome : {generation::GeracaoAnual::ARQ_RECEITA, generation::GeracaoAnual::ARQ_REC_NAO,
+                             generation::despesa::GeracaoDespesa::ARQ_DESPESA,
+                             generation::despesa::GeracaoDespesa::ARQ_DEP_NAO})
+        if (mesmoArquivo(resumo, generation::juntaCaminho(pastaDados, nome))) return std::string(nome);
+    if (arquivoTexto && mesmoArquivo(resumo, *arquivoTexto)) return "o arquivo texto da geração";
+    return std::nullopt;
+}
+
+// Exit code: 0 written, 3 written without any of the four files.
+int gravaResumo(const std::string& pastaDados, const std::string& arquivo) {
+    const auto r = generation::ResumoGeracao::le(pastaDados);
+    for (const auto& a : r.arquivos)
+        if (!a.presente) std::fprintf(stderr, "Resumo: %s não encontrado em %s\n", a.nome.c_str(), pastaDados.c_str());
+    r.gravaCsv(arquivo);
+    std::fprintf(stderr, "Resumo gravado em %s\n", arquivo.c_str());
+    return r.algumPresente() ? 0 : 3;
 }
 
 }  // namespace
@@ -163,6 +200,16 @@ int main(int argc, char** argv) {
         painel.lblNome = op->nome ? *op->nome : (op->empresa && *op->empresa != salvos.empresa ? std::string() : salvos.nome);
         painel.chReceitas = op->receitas;
         painel.chDespesas = op->despesas;
+        if (op->resumo) {
+            const std::string pastaDados = config::MontaCaminho(amb, "D");
+            const auto proibido = destinoProibido(*op->resumo, pastaDados,
+                                                  op->geracao ? std::optional(painel.edCaminho) : std::nullopt);
+            if (proibido) {
+                std::fprintf(stderr, "kavi-siope-gerar: o resumo não pode ser gravado sobre %s\n", proibido->c_str());
+                return 2;
+            }
+            if (!op->geracao) return gravaResumo(pastaDados, *op->resumo);
+        }
 
         const generation::Regional regional =
             op->separador ? generation::Regional::comDecimal(*op->separador) : generation::Regional::doSistema();
@@ -194,6 +241,8 @@ int main(int argc, char** argv) {
             case generation::GeracaoAnual::Resultado::Parada: codigo = 1; break;
         }
         if (geracao.verificacaoParada() > 0) imprimePendencias(stderr, generation::pendencias::lista(dm));
+        // After a stop the files are half of a run: no summary of them.
+        if (op->resumo && codigo != 1) gravaResumo(config::MontaCaminho(amb, "D"), *op->resumo);
     } catch (const SilentCancel&) {
         codigo = 1;  // the user was told why
     } catch (const EndProgram& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // The data-packet XML file: a one-line, byte-exact writer and a lenient reader.
 // Inside the program text is UTF-8; in the file it is Windows-1252.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ Dataset read(std::string_view bytes, const std::string& fileName);
 Dataset load(const std::string& path);
 // As load, keeping the dataset's name (used in its error messages).
 void loadInto(Dataset& ds, const std::string& path);
+// As load, but every r8 and r4 value is handed to numbers as the number's text in the
+// file (blanks and a leading '+' removed, checked as load checks it) with its record
+// (0-based index into records()) and field, and left null in the dataset: for
+// arithmetic that must not go through binary floating point, without a string per value.
+using NumberSink = std::function<void(std::size_t record, int field, std::string_view text)>;
+Dataset loadNumbersApart(const std::string& path, const NumberSink& numbers);
 
 // The text of one value as the packet holds it, before escaping: text as is (UTF-8),
 // r8 as formatR8, dates as yyyymmdd... Throws ConversionError for what the format cannot hold.

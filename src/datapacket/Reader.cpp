@@ -275,7 +275,7 @@ struct FieldSlot {
 
 class Reader {
 public:
-    Reader(std::string file) : file_(std::move(file)) {}
+    explicit Reader(std::string file, const NumberSink* numbers = nullptr) : file_(std::move(file)), numbers_(numbers) {}
 
     Dataset parse(char* buf, std::size_t size, bool inplace) {
         if (size == 0) fail("the file is empty");
@@ -465,6 +465,16 @@ private:
             }
             case FieldType::Float32:
             case FieldType::Float64: {
+                if (numbers_) {
+                    if (plainNumber(raw)) {
+                        (*numbers_)(recNo - 1, static_cast<int>(&f - fields_.data()), raw);
+                    } else {
+                        double d = 0;
+                        if (!parseDouble(raw, d)) return bad();
+                        (*numbers_)(recNo - 1, static_cast<int>(&f - fields_.data()), numberText(raw));
+                    }
+                    return Value();
+                }
                 double d = 0;
                 if (!parseDouble(raw, d)) return bad();
                 return Value(d);
@@ -565,7 +575,36 @@ private:
         return ds;
     }
 
+    // A number as the writer writes it ("-1234.5", "5.e-002"): digits, at most one point,
+    // an exponent of at most two digits, nothing else. Such a text is always a finite,
+    // representable double, so parseDouble would accept it: no need to convert it.
+    static bool plainNumber(const char* p) {
+        if (*p == '-') ++p;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9') ++p, ++digits;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') ++p, ++digits;
+        }
+        if (digits == 0 || digits > 40) return false;
+        if (*p == 'e' || *p == 'E') {
+            ++p;
+            if (*p == '-' || *p == '+') ++p;
+            int e = 0;
+            while (*p >= '0' && *p <= '9') ++p, ++e;
+            if (e == 0 || e > 3 || (e == 3 && p[-3] != '0')) return false;
+        }
+        return *p == 0;
+    }
+
+    static std::string_view numberText(std::string_view raw) {
+        std::string_view s = trimmed(raw);
+        if (s.front() == '+') s.remove_prefix(1);
+        return s;
+    }
+
     std::string file_;
+    const NumberSink* numbers_ = nullptr;
     Encoding enc_ = Encoding::Windows1252;
     std::string converted_;  // the file in UTF-8 when its encoding needed the converter
     pugi::xml_document doc_;
@@ -581,7 +620,9 @@ Dataset read(std::string_view bytes, const std::string& fileName) {
     return r.parse(const_cast<char*>(bytes.data()), bytes.size(), false);
 }
 
-Dataset load(const std::string& path) {
+namespace {
+
+Dataset loadFile(const std::string& path, const NumberSink* numbers) {
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) throw FileNotFoundError(path + ": file not found");
@@ -596,9 +637,15 @@ Dataset load(const std::string& path) {
     std::unique_ptr<char[]> buf(new char[static_cast<std::size_t>(size) + 1]);
     in.read(buf.get(), size);
     if (in.gcount() != size) throw FileError(path + ": cannot be read");
-    Reader r(path);
+    Reader r(path, numbers);
     return r.parse(buf.get(), static_cast<std::size_t>(size), true);
 }
+
+}  // namespace
+
+Dataset load(const std::string& path) { return loadFile(path, nullptr); }
+
+Dataset loadNumbersApart(const std::string& path, const NumberSink& numbers) { return loadFile(path, &numbers); }
 
 void loadInto(Dataset& ds, const std::string& path) {
     std::string name = ds.name();

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "datapacket/DataPacket.h"
 #include "generation/GeracaoAnual.h"
+#include "generation/GrupoReceita.h"
 #include "generation/ParametrosSiope.h"
 
 namespace kavi::generation {
@@ -33,18 +34,6 @@ std::vector<Field> camposNaoImportados() {
             Field::text("CODIGO", 20),   Field::text("DESCRICAO", 80), Field::text("GRUPO", 3),
             Field::text("NOME_GRUPO", 80), Field::float64("VALOR1"),   Field::float64("VALOR2"),
             Field::float64("VALOR3")};
-}
-
-// The group of a revenue code, by its second character.
-std::pair<Value, Value> grupoReceita(const std::string& codigo) {
-    const char c = codigo.size() > 1 ? codigo[1] : '\0';
-    switch (c) {
-        case '1': return {"1", "RECEITAS CORRENTES"};
-        case '2': return {"2", "RECEITA DE CAPITAL"};
-        case '7': return {"7", "RECEITAS CORRENTES INTRA-ORÇAMENTÁRIAS"};
-        case '9': return {"9", "DEDUÇÕES DA RECEITA CORRENTE"};
-        default: return {Value(), Value()};
-    }
 }
 
 void apaga(const std::string& arquivo) {
@@ -83,6 +72,17 @@ private:
 };
 
 }  // namespace
+
+std::pair<Value, Value> grupoReceita(const std::string& codigo) {
+    const char c = codigo.size() > 1 ? codigo[1] : '\0';
+    switch (c) {
+        case '1': return {"1", "RECEITAS CORRENTES"};
+        case '2': return {"2", "RECEITA DE CAPITAL"};
+        case '7': return {"7", "RECEITAS CORRENTES INTRA-ORÇAMENTÁRIAS"};
+        case '9': return {"9", "DEDUÇÕES DA RECEITA CORRENTE"};
+        default: return {Value(), Value()};
+    }
+}
 
 void GeracaoAnual::secaoReceita() {
     CRIA_XML_RECEITA();

@@ -19,7 +19,9 @@ using generation::RelatorioNaoImportado;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QFont fonte(double pontos, bool negrito = false, bool italico = false) {
+}  // namespace
+
+QFont fonteRelatorio(double pontos, bool negrito, bool italico) {
     // The reports' printer font; the system substitutes its nearest serif.
     QFont f(QStringLiteral("Roman 20cpi"));
     f.setStyleHint(QFont::Serif);
@@ -31,8 +33,6 @@ QFont fonte(double pontos, bool negrito = false, bool italico = false) {
 
 const QColor kVerdeDinheiro(0xC0, 0xDC, 0xC0);
 
-// An amount or a heading wider than its column is drawn smaller rather than cut or
-// over its neighbour.
 void textoCabendo(QPainter& p, const QRectF& caixa, const QString& texto) {
     const QFont original = p.font();
     const double largura = QFontMetricsF(original, p.device()).horizontalAdvance(texto);
@@ -45,6 +45,8 @@ void textoCabendo(QPainter& p, const QRectF& caixa, const QString& texto) {
     p.setFont(original);
 }
 
+namespace {
+QFont fonte(double pontos, bool negrito = false, bool italico = false) { return fonteRelatorio(pontos, negrito, italico); }
 }  // namespace
 
 struct RelatorioPintor::Fontes {

@@ -2,6 +2,8 @@
 // The not-imported reports on paper: A4 landscape, 6.35 mm margins, page header, money
 // green group bands with the group totals, detail rows, "N de M" footer. The pages come
 // from the report model, laid out with band heights measured on the device printed on.
+#include <QColor>
+#include <QFont>
 #include <QPageLayout>
 #include <QString>
 #include <vector>
@@ -12,9 +14,17 @@
 class QPagedPaintDevice;
 class QPaintDevice;
 class QPainter;
+class QRectF;
 class QWidget;
 
 namespace kavi::ui {
+
+// The look the printed reports share: the printer font, the money-green group bands, and
+// an amount or a heading wider than its column drawn smaller rather than cut or over
+// its neighbour (right-aligned).
+QFont fonteRelatorio(double pontos, bool negrito = false, bool italico = false);
+extern const QColor kVerdeDinheiro;
+void textoCabendo(QPainter& p, const QRectF& caixa, const QString& texto);
 
 class RelatorioPintor {
 public:

@@ -1,5 +1,7 @@
 #include "ui/TfrmGerarAnual.h"
 
+#include <charconv>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,6 +29,7 @@
 #include "ui/RelatorioPintor.h"
 #include "ui/TFrmPesquisaEmpresa.h"
 #include "ui/TfrmPendencias.h"
+#include "ui/TfrmResumoGeracao.h"
 #include "ui/TratadorErros.h"
 
 namespace kavi::ui {
@@ -184,6 +187,13 @@ TfrmGerarAnual::TfrmGerarAnual(db::Tdm& dm, Interacao& ui, generation::Regional 
     btnGeraArq_ = new QPushButton(QStringLiteral("Gerar Arquivos"), this);
     btnGeraArq_->setObjectName(QStringLiteral("btnGeraArq"));
     btnGeraArq_->setMinimumHeight(32);
+    btnResumo_ = new QPushButton(QStringLiteral("Resumo"), this);
+    btnResumo_->setObjectName(QStringLiteral("btnResumo"));
+    btnResumo_->setToolTip(QStringLiteral("Totais dos arquivos gerados, por grupo de receita e por planilha e subfunção"));
+    btnResumo_->setMinimumHeight(32);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnGeraArq_, 1);
+    botoes->addWidget(btnResumo_);
 
     auto* topo = new QGridLayout;
     topo->addWidget(gCaminho, 0, 0, 1, 2);
@@ -199,11 +209,12 @@ TfrmGerarAnual::TfrmGerarAnual(db::Tdm& dm, Interacao& ui, generation::Regional 
     l->addLayout(legenda);
     l->addWidget(gParte_);
     l->addWidget(gTodos_);
-    l->addWidget(btnGeraArq_);
+    l->addLayout(botoes);
 
     connect(btnAbrir_, &QToolButton::clicked, this, &TfrmGerarAnual::btnAbrirClick);
     connect(btnEntidade_, &QToolButton::clicked, this, &TfrmGerarAnual::btnEntidadeClick);
     connect(btnGeraArq_, &QPushButton::clicked, this, &TfrmGerarAnual::btnGeraArqClick);
+    connect(btnResumo_, &QPushButton::clicked, this, &TfrmGerarAnual::btnResumoClick);
     ultimaPintura_.start();
 }
 
@@ -244,21 +255,43 @@ void TfrmGerarAnual::btnGeraArqClick() {
     if (executando_) return;
     executando_ = true;
     // The run repaints between rows: nothing may close this window or start a second run meanwhile.
-    const Ocupado ocupado(avisoGeracaoEmCurso());
     generation::GeracaoAnual::Ganchos g;
     if (dep_.abreEdInfantil) g.classificacaoInfantil = [this] { dep_.abreEdInfantil(this); };
     g.mostraRelatorio = dep_.mostraRelatorio ? dep_.mostraRelatorio
                                              : [this](const generation::RelatorioNaoImportado& r) { mostraRelatorio(r, regional_, this); };
     g.secaoDespesa = dep_.secaoDespesa ? dep_.secaoDespesa : generation::despesa::GeracaoDespesa::secao;
-    int parada = 0;
-    executa([this, &g, &parada] {
-        generation::GeracaoAnual run(dm_, ui_, *this, regional_, g);
-        run.btnGeraArqClick();
-        parada = run.verificacaoParada();
-    });
+    int parada = 0, anoGerado = 0;
+    {
+        // The run repaints between rows: nothing may close this window or start a second run meanwhile.
+        const Ocupado ocupado(avisoGeracaoEmCurso());
+        executa([this, &g, &parada, &anoGerado] {
+            generation::GeracaoAnual run(dm_, ui_, *this, regional_, g);
+            if (run.btnGeraArqClick() == generation::GeracaoAnual::Resultado::Gerado) anoGerado = run.ano();
+            parada = run.verificacaoParada();
+        });
+    }
     executando_ = false;
     // Check 7 has shown its classification window already.
     if (parada >= 1 && parada <= 6 && abrePendencias) abrePendencias(this);
+    // After a run that wrote files, what they declare.
+    if (anoGerado) executa([this, anoGerado] { abreResumo(anoGerado); });
+}
+
+void TfrmGerarAnual::btnResumoClick() {
+    if (executando_) return;
+    executa([this] { abreResumo(0); });
+}
+
+void TfrmGerarAnual::abreResumo(int ano) {
+    const std::string pasta = config::MontaCaminho(dm_.ambiente(), "D");
+    if (!ano) {
+        const std::string texto = config::LeKavi(dm_.ambiente(), "Ano");
+        std::from_chars(texto.data(), texto.data() + texto.size(), ano);
+    }
+    if (mostraResumo_)
+        mostraResumo_(pasta, ano);
+    else
+        TfrmResumoGeracao::abre(pasta, ano, s(lblNome_->text()), regional_, ui_, this);
 }
 
 std::string TfrmGerarAnual::caminho() const { return s(edCaminho_->text()); }

@@ -58,6 +58,9 @@ public:
     QPushButton* btnGeraArq() const { return btnGeraArq_; }
     QToolButton* btnAbrir() const { return btnAbrir_; }
     QToolButton* btnEntidade() const { return btnEntidade_; }
+    QPushButton* btnResumo() const { return btnResumo_; }
+    // Shows the summary of the year's data folder; unset: the "Resumo" window.
+    void defineMostraResumo(std::function<void(const std::string& pastaDados, int ano)> f) { mostraResumo_ = std::move(f); }
     bool executando() const { return executando_; }
     // After a stop by one of checks 1 to 6: the pending records (empty: nothing more).
     std::function<void(QWidget* dono)> abrePendencias;
@@ -83,6 +86,7 @@ public slots:
     void btnAbrirClick();
     void btnEntidadeClick();
     void btnGeraArqClick();
+    void btnResumoClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -110,6 +114,9 @@ private:
     QProgressBar* gParte_ = nullptr;
     QProgressBar* gTodos_ = nullptr;
     QPushButton* btnGeraArq_ = nullptr;
+    QPushButton* btnResumo_ = nullptr;
+    std::function<void(const std::string&, int)> mostraResumo_;
+    void abreResumo(int ano);  // ano 0: KAVI.INI's
 };
 
 class ModuloDados;

@@ -1,0 +1,221 @@
+// The "Resumo" window offscreen: the tables in the regional money format with both files
+// side by side, the PDF with as many pages as the painter lays out, printing, and the
+// generation window's button and the window after a run.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <map>
+
+#include "Registro.h"
+#include "common/InteracaoGravada.h"
+#include "datapacket/DataPacket.h"
+#include "ui/RelatorioPintor.h"
+#include "ui/ResumoPintor.h"
+#include "ui/TfrmResumoGeracao.h"
+#include "ui/TratadorErros.h"
+#ifdef KAVI_COM_DEMO
+#include "db/Tdm.h"
+#include "generation/ParametrosSiope.h"
+#include "support/Demo.h"
+#include "support/TempDir.h"
+#include "ui/TfrmGerarAnual.h"
+#endif
+
+using namespace kavi;
+namespace fs = std::filesystem;
+
+class TfrmResumoGeracaoTest : public QObject {
+    Q_OBJECT
+
+    static void grava(const fs::path& arquivo, std::vector<Field> campos, const std::vector<std::map<std::string, Value>>& linhas) {
+        Dataset ds(std::move(campos));
+        ds.setChangeLog(true);
+        for (const auto& l : linhas) {
+            ds.insert();
+            for (const auto& [c, v] : l) ds.set(c, v);
+            ds.post();
+        }
+        datapacket::save(ds, arquivo.string());
+    }
+
+    // Revenue in two groups, a not-imported revenue row, and expense rows of many
+    // worksheets (enough for more than one page); no not-imported expense file.
+    static void pasta(const fs::path& p, int planilhas) {
+        fs::create_directories(p);
+        grava(p / "IMPORTAR_RECEITA_SIOPE.XML",
+              {Field::text("CODIGO", 20), Field::float64("VALOR1"), Field::float64("VALOR2"), Field::float64("VALOR3"),
+               Field::float64("VALOR4"), Field::float64("VALOR5")},
+              {{{"CODIGO", "41112020000"}, {"VALOR1", 1234567.891}, {"VALOR2", 10.0}},
+               {{"CODIGO", "49000000000"}, {"VALOR1", -1500.0}}});
+        grava(p / "REC_NAO_CSV_SIOPE.XML",
+              {Field::text("CODIGO", 20), Field::text("GRUPO", 3), Field::float64("VALOR1"), Field::float64("VALOR2"),
+               Field::float64("VALOR3")},
+              {{{"CODIGO", "41999999999"}, {"GRUPO", "1"}, {"VALOR1", 0.125}, {"VALOR2", 0.0}, {"VALOR3", 0.0}}});
+        std::vector<std::map<std::string, Value>> despesa;
+        for (int i = 0; i < planilhas; ++i)
+            for (const char* sub : {"361", "365"})
+                despesa.push_back({{"PLANILHA", std::to_string(100 + i)}, {"SUBFUNCAO", sub}, {"VALOR1", 1000.5 * i}, {"VALOR5", 2.0}});
+        grava(p / "IMPORTAR_DESPESA_SIOPE.XML",
+              {Field::text("PLANILHA", 6), Field::text("SUBFUNCAO", 3), Field::float64("VALOR1"), Field::float64("VALOR2"),
+               Field::float64("VALOR3"), Field::float64("VALOR4"), Field::float64("VALOR5")},
+              despesa);
+    }
+
+    static int paginasDoPdf(const QString& arquivo) {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray b = f.readAll();
+        return static_cast<int>(b.count("/Type /Page\n") + b.count("/Type /Page\r") + b.count("/Type /Page ") +
+                                b.count("/Type /Page>") + b.count("/Type /Page/"));
+    }
+
+    static QString celula(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
+
+private slots:
+    void tablesShowBothFilesSideBySideInTheMoneyFormat() {
+        QTemporaryDir tmp;
+        const fs::path p = tmp.path().toStdString();
+        pasta(p, 3);
+        test::InteracaoGravada ui;
+        ui::TfrmResumoGeracao janela(generation::ResumoGeracao::le(p.string()), 2016, "Prefeitura",
+                                     generation::Regional::comDecimal(','), ui);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+
+        QTableWidget* receitas = janela.tabela(0);
+        // Grupo, Descrição, then imported (Linhas + 3) and not imported (Linhas + 3).
+        QCOMPARE(receitas->columnCount(), 10);
+        QCOMPARE(receitas->horizontalHeaderItem(3)->text(), QStringLiteral("Previsão Atualizada\n2016"));
+        QVERIFY(receitas->horizontalHeaderItem(6)->text().startsWith(QStringLiteral("Não importados")));
+        QVERIFY(receitas->horizontalHeaderItem(7)->toolTip().startsWith(QStringLiteral("Não importados: Previsão Atualizada")));
+        QCOMPARE(receitas->rowCount(), 3);  // groups 1 and 9, total
+        QCOMPARE(celula(receitas, 0, 0), QStringLiteral("1"));
+        QCOMPARE(celula(receitas, 0, 1), QStringLiteral("RECEITAS CORRENTES"));
+        QCOMPARE(celula(receitas, 0, 2), QStringLiteral("1"));
+        QCOMPARE(celula(receitas, 0, 3), QStringLiteral("1.234.567,89"));
+        QCOMPARE(celula(receitas, 0, 7), QStringLiteral("0,13"));
+        QCOMPARE(celula(receitas, 1, 3), QStringLiteral("-1.500,00"));
+        QCOMPARE(celula(receitas, 1, 6), QStringLiteral("0"));  // the group is not in the not-imported file
+        QCOMPARE(celula(receitas, 2, 0), QStringLiteral("Total das Receitas"));
+        QCOMPARE(receitas->columnSpan(2, 0), 2);
+        QCOMPARE(celula(receitas, 2, 3), QStringLiteral("1.233.067,89"));
+
+        QTableWidget* despesas = janela.tabela(1);
+        QCOMPARE(despesas->columnCount(), 14);
+        QCOMPARE(despesas->rowCount(), 3 * 3 + 1);
+        QCOMPARE(celula(despesas, 0, 0), QStringLiteral("Planilha 100"));
+        QCOMPARE(celula(despesas, 1, 1), QStringLiteral("361"));
+        QCOMPARE(celula(despesas, 7, 3), QStringLiteral("2.001,00"));  // worksheet 102, subfunction 361
+        QCOMPARE(celula(despesas, 6, 3), QStringLiteral("4.002,00"));  // worksheet 102's band
+        QCOMPARE(celula(despesas, 3, 7), QStringLiteral("4,00"));      // worksheet 101's band: VALOR5 of both rows
+        QCOMPARE(celula(despesas, 1, 9), QString());                  // no not-imported expense file: empty
+        QVERIFY(janela.lblArquivos()->text().contains(QStringLiteral("DEP_NAO_CSV_SIOPE.XML: não encontrado")));
+        QVERIFY(janela.lblArquivos()->text().contains(QStringLiteral("IMPORTAR_DESPESA_SIOPE.XML: 6 linhas")));
+    }
+
+    void savesThePdfWhereTheUserSaysAndPrints() {
+        QTemporaryDir tmp;
+        const fs::path p = tmp.path().toStdString();
+        pasta(p, 40);
+        std::vector<std::string> antes;
+        for (const auto& e : fs::directory_iterator(p)) antes.push_back(e.path().filename().string());
+
+        test::InteracaoGravada ui;
+        ui::InstalaTratadorErros(ui, {});
+        ui::TfrmResumoGeracao janela(generation::ResumoGeracao::le(p.string()), 2016, "Prefeitura",
+                                     generation::Regional::comDecimal(','), ui);
+        janela.show();
+        const QString pdf = tmp.filePath(QStringLiteral("RESUMO.PDF"));
+        ui.arquivos = {pdf.toStdString(), std::nullopt};
+        QTest::mouseClick(janela.btnPdf(), Qt::LeftButton);
+        QVERIFY(QFile::exists(pdf));
+        QCOMPARE(ui.caixas.size(), std::size_t(1));
+        QVERIFY(ui.caixas[0].texto.find("Resumo gravado em") == 0);
+
+        QTemporaryDir outra;
+        QPdfWriter medida(outra.filePath(QStringLiteral("m.pdf")));
+        medida.setPageLayout(ui::RelatorioPintor::layoutPagina());
+        const auto paginas = ui::ResumoPintor(janela.tabelasResumo(), "Prefeitura", generation::Regional::comDecimal(','))
+                                 .paginas(medida);
+        QVERIFY(paginas.size() >= 3);  // revenue, and expense over at least two pages
+        QCOMPARE(paginas[0].tabela, std::size_t(0));
+        QCOMPARE(paginas[1].tabela, std::size_t(1));
+        std::size_t linhasDespesa = 0;
+        for (const auto& pg : paginas)
+            if (pg.tabela == 1) linhasDespesa += pg.linhas.size();
+        QCOMPARE(linhasDespesa, janela.tabelasResumo()[1].linhas.size());
+        QCOMPARE(paginasDoPdf(pdf), static_cast<int>(paginas.size()));
+
+        // Cancelled: nothing written, nothing said.
+        QTest::mouseClick(janela.btnPdf(), Qt::LeftButton);
+        QCOMPARE(ui.caixas.size(), std::size_t(1));
+        // Only the PDF the user asked for was added to the folder.
+        std::vector<std::string> depois;
+        for (const auto& e : fs::directory_iterator(p)) depois.push_back(e.path().filename().string());
+        antes.push_back("RESUMO.PDF");
+        std::sort(antes.begin(), antes.end());
+        std::sort(depois.begin(), depois.end());
+        QCOMPARE(depois, antes);
+
+        bool previa = false;
+        QTimer::singleShot(0, [&previa] {
+            auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            previa = d != nullptr;
+            if (d) d->reject();
+        });
+        QTest::mouseClick(janela.btnImprimir(), Qt::LeftButton);
+        QVERIFY(previa);
+        ui::DesinstalaTratadorErros();
+    }
+
+#ifdef KAVI_COM_DEMO
+    void theGenerationWindowShowsTheSummaryOnAskingAndAfterARun() {
+        test::TempDir dir;
+        test::makeDemo(dir.path());
+        config::Ambiente amb;
+        amb.pastaPrograma = dir.str() + "/";
+        test::InteracaoGravada ui;
+        auto dm = std::make_unique<db::Tdm>(amb, ui);
+        ui::InstalaTratadorErros(ui, {});
+        const fs::path csv = dir.path() / "siope.csv";
+        generation::ParametrosSiope{"", "Prefeitura Municipal", "12 - Dezembro", csv.string()}.gravar((dir.path() / "ARQ2016").string());
+
+        std::vector<std::pair<std::string, int>> pedidos;
+        ui::TfrmGerarAnual janela(*dm, ui, generation::Regional::comDecimal(','));
+        janela.defineMostraResumo([&pedidos](const std::string& pasta, int ano) { pedidos.emplace_back(pasta, ano); });
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+
+        QTest::mouseClick(janela.btnResumo(), Qt::LeftButton);
+        QCOMPARE(pedidos.size(), std::size_t(1));
+        QVERIFY(pedidos[0].first.find("ARQ2016") != std::string::npos);
+        QCOMPARE(pedidos[0].second, 2016);
+
+        ui.respostas = {false, false};
+        QTest::mouseClick(janela.btnGeraArq(), Qt::LeftButton);
+        QCOMPARE(pedidos.size(), std::size_t(2));
+        QCOMPARE(pedidos[1].second, 2016);
+
+        // The window itself, as the button opens it, on the run's files.
+        auto* resumo = ui::TfrmResumoGeracao::abre(pedidos[1].first, 2016, "Prefeitura Municipal",
+                                                   generation::Regional::comDecimal(','), ui, &janela);
+        QVERIFY(resumo->isVisible());
+        QVERIFY(resumo->tabela(0)->rowCount() > 1);
+        QVERIFY(resumo->tabela(1)->rowCount() > 1);
+        resumo->close();
+        ui::DesinstalaTratadorErros();
+        dm.reset();
+    }
+#endif
+};
+
+KAVI_TESTE_UI(TfrmResumoGeracaoTest);
+#include "TfrmResumoGeracaoTest.moc"
