@@ -14,9 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "config/Config.h"
