@@ -11,6 +11,7 @@
 // exit 0 when none is pending, 4 when some are.
 // --resumo without any option of the run writes the summary of the files present and
 // exits: 0, or 3 when none of the four files is there.
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -153,6 +154,14 @@ int gravaResumo(const std::string& pastaDados, const std::string& arquivo) {
     return r.algumPresente() ? 0 : 3;
 }
 
+// Seconds with three decimals and a point: the process's locale may be a regional one
+// once the graphics session has started.
+std::string segundos(double s) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, s, std::chars_format::fixed, 3);
+    return std::string(buf, r.ptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +184,10 @@ int main(int argc, char** argv) {
         amb.pastaPrograma = p;
     }
 
+    // Decided once, before the graphics session (which sets the process's locale from the
+    // environment) starts: the text lines and the reports use these separators throughout.
+    const generation::Regional regional =
+        op->separador ? generation::Regional::comDecimal(*op->separador) : generation::Regional::doSistema();
 #ifdef KAVI_RELATORIO_PDF
     std::unique_ptr<cli::SessaoGrafica> grafico;
     if (op->pdf) grafico = std::make_unique<cli::SessaoGrafica>();
@@ -211,8 +224,6 @@ int main(int argc, char** argv) {
             if (!op->geracao) return gravaResumo(pastaDados, *op->resumo);
         }
 
-        const generation::Regional regional =
-            op->separador ? generation::Regional::comDecimal(*op->separador) : generation::Regional::doSistema();
         generation::GeracaoAnual::Ganchos ganchos;
         ganchos.secaoDespesa = generation::despesa::GeracaoDespesa::secao;
 #ifdef KAVI_RELATORIO_PDF
@@ -229,8 +240,9 @@ int main(int argc, char** argv) {
         const auto resultado = geracao.btnGeraArqClick();
         const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
         if (op->tempos) {
-            for (const auto& [passo, s] : painel.tempos) std::fprintf(stderr, "tempo %9.3f s  %s\n", s, passo.c_str());
-            std::fprintf(stderr, "tempo %9.3f s  execução inteira\n", total);
+            for (const auto& [passo, s] : painel.tempos)
+                std::fprintf(stderr, "tempo %9s s  %s\n", segundos(s).c_str(), passo.c_str());
+            std::fprintf(stderr, "tempo %9s s  execução inteira\n", segundos(total).c_str());
         }
         switch (resultado) {
             case generation::GeracaoAnual::Resultado::Gerado:

@@ -45,9 +45,10 @@ std::string Value::asText() const {
         std::string operator()(std::monostate) const { return {}; }
         std::string operator()(std::int64_t i) const { return std::to_string(i); }
         std::string operator()(double d) const {
+            // 15 significant digits, shortest form, a point whatever the process's locale.
             char buf[40];
-            std::snprintf(buf, sizeof buf, "%.15g", d);
-            return buf;
+            auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+            return std::string(buf, r.ptr);
         }
         std::string operator()(const std::string& s) const { return s; }
         std::string operator()(bool b) const { return b ? "True" : "False"; }

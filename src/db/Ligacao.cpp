@@ -9,10 +9,14 @@
 #include <ibase.h>
 #include <iberror.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "config/Config.h"
@@ -187,11 +191,16 @@ std::string codifica(unsigned cs, const std::string& utf8) {
 struct Coluna {
     unsigned tipo, sub, len, cs, off, nullOff;
     int scale;
+    bool decimalTexto = false;  // an INT128 or DECFLOAT column, fetched as its exact text
 };
 
 Field campoDe(const Coluna& c, std::string nome) {
     Field f;
     f.name = std::move(nome);
+    if (c.decimalTexto) {
+        f.type = FieldType::Float64;
+        return f;
+    }
     switch (c.tipo) {
     case SQL_TEXT:
         f.type = c.cs == CS_OCTETS ? FieldType::Binary : FieldType::String;
@@ -226,11 +235,59 @@ Field campoDe(const Coluna& c, std::string nome) {
     return f;
 }
 
+// Types of newer servers that an older client library does not name.
+constexpr unsigned kSqlInt128 = 32752, kSqlDec16 = 32760, kSqlDec34 = 32762;
+
+bool ehDecimalLargo(unsigned tipo) { return tipo == kSqlInt128 || tipo == kSqlDec16 || tipo == kSqlDec34; }
+
+// The double nearest to v·10^scale. Dividing step by step rounds at each step (999.98
+// came out 999.9799999999999); one division by the exact power of ten rounds once, and
+// beyond 53 bits, where the integer itself would round first, the exact text is read.
 double escala(std::int64_t v, int scale) {
-    double d = static_cast<double>(v);
-    for (int i = 0; i < -scale; ++i) d /= 10.0;
-    for (int i = 0; i < scale; ++i) d *= 10.0;
+    static constexpr double kPot[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::int64_t k2a53 = std::int64_t{1} << 53;
+    if (v > -k2a53 && v < k2a53 && scale >= -22 && scale <= 22)
+        return scale < 0 ? static_cast<double>(v) / kPot[-scale] : static_cast<double>(v) * kPot[scale];
+    char buf[48];
+    auto r = std::to_chars(buf, buf + 24, v);
+    *r.ptr++ = 'e';
+    r = std::to_chars(r.ptr, buf + sizeof buf, scale);
+    double d = 0;
+    std::from_chars(buf, r.ptr, d);
     return d;
+}
+
+// Exact decimal text (an INT128 or DECFLOAT column the server wrote as text) as the
+// nearest double.
+Value decimalDeTexto(const std::string& texto) {
+    std::string_view s = texto;
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double d = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(d))
+        throw ConversionError("O valor \"" + texto + "\" lido da base de dados não é um número que o programa consiga ler.");
+    return Value(d);
+}
+
+// The integer nearest to v·10^casas, a tie away from zero as the server itself rounds,
+// taken from v's exact binary value; nothing when it does not fit 64 bits.
+std::optional<std::int64_t> inteiroEscalado(double v, int casas) {
+    if (!std::isfinite(v) || casas < 0 || casas > 18) return std::nullopt;
+    if (std::fabs(v) >= 9.2e18 / std::pow(10.0, casas)) return std::nullopt;
+    // Every digit of a double fits in 1074 decimals.
+    char buf[1200];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, 1080);
+    if (r.ec != std::errc()) return std::nullopt;
+    const char* ponto = std::find(buf, r.ptr, '.');
+    std::uint64_t n = 0;
+    for (const char* p = buf; p < ponto; ++p) n = n * 10 + static_cast<unsigned>(*p - '0');
+    for (int i = 1; i <= casas; ++i) n = n * 10 + static_cast<unsigned>(ponto[i] - '0');
+    if (ponto[casas + 1] >= '5') ++n;
+    const auto x = static_cast<std::int64_t>(n);
+    return v < 0 ? -x : x;
 }
 
 std::string leBlob(IAttachment* att, ITransaction* tra, ThrowStatusWrapper& st, ISC_QUAD id) {
@@ -296,6 +353,7 @@ void montaEntrada(ClienteFb& c, ThrowStatusWrapper& st, IAttachment* att, ITrans
         ~RelB() { b->release(); }
     } relB{b};
     std::vector<std::string> textos(n);
+    std::vector<std::optional<std::int64_t>> escalados(n);
     for (unsigned i = 0; i < n; ++i) {
         const Value& v = i < vals.size() ? vals[i] : Value();
         unsigned tipo = orig->getType(&st, i);
@@ -317,9 +375,19 @@ void montaEntrada(ClienteFb& c, ThrowStatusWrapper& st, IAttachment* att, ITrans
             b->setLength(&st, i, 8);
             b->setScale(&st, i, 0);
         } else if (v.isFloat()) {
-            b->setType(&st, i, SQL_DOUBLE);
-            b->setLength(&st, i, 8);
-            b->setScale(&st, i, 0);
+            // A NUMERIC or DECIMAL parameter gets the scaled integer rounded from the
+            // double's exact value; the server would scale it by repeated products.
+            const int scale = orig->getScale(&st, i);
+            const bool escalado = (tipo == SQL_SHORT || tipo == SQL_LONG || tipo == SQL_INT64) && scale < 0;
+            if (escalado && (escalados[i] = inteiroEscalado(v.real(), -scale))) {
+                b->setType(&st, i, SQL_INT64);
+                b->setLength(&st, i, 8);
+                b->setScale(&st, i, scale);
+            } else {
+                b->setType(&st, i, SQL_DOUBLE);
+                b->setLength(&st, i, 8);
+                b->setScale(&st, i, 0);
+            }
         } else if (v.isBool()) {
             b->setType(&st, i, SQL_BOOLEAN);
             b->setLength(&st, i, 1);
@@ -354,7 +422,7 @@ void montaEntrada(ClienteFb& c, ThrowStatusWrapper& st, IAttachment* att, ITrans
             std::memcpy(p, &len, 2);
             std::memcpy(p + 2, textos[i].data(), textos[i].size());
         } else if (tipo == SQL_INT64) {
-            std::int64_t x = v.integer();
+            std::int64_t x = escalados[i] ? *escalados[i] : v.integer();
             std::memcpy(p, &x, 8);
         } else if (tipo == SQL_DOUBLE) {
             double x = v.real();
@@ -387,6 +455,10 @@ Value valorDe(ClienteFb& c, ThrowStatusWrapper& st, IAttachment* att, ITransacti
         std::memcpy(&x, p, sizeof x);
         return x;
     };
+    if (col.decimalTexto) {
+        auto len = ler(std::uint16_t{});
+        return decimalDeTexto(std::string(reinterpret_cast<const char*>(p + 2), len));
+    }
     switch (col.tipo) {
     case SQL_TEXT: {
         std::size_t n = col.len;
@@ -569,6 +641,27 @@ Dataset Ligacao::consulta(ITransaction* tra, const std::string& sql, const Param
             Preparado pr(cli_, s.st, att_, t, cmd, vals);
             IMessageMetadata* out = pr.out.p;
             unsigned n = out->getCount(&s.st);
+            // INT128 and DECFLOAT (newer servers) have no C++ type here: the server sends
+            // their exact text instead.
+            Liberado<IMessageMetadata> coagida;
+            std::vector<bool> largo(n);
+            for (unsigned i = 0; i < n; ++i) largo[i] = ehDecimalLargo(out->getType(&s.st, i));
+            if (std::find(largo.begin(), largo.end(), true) != largo.end()) {
+                IMetadataBuilder* b = out->getBuilder(&s.st);
+                struct RelB {
+                    IMetadataBuilder* b;
+                    ~RelB() { b->release(); }
+                } relB{b};
+                for (unsigned i = 0; i < n; ++i) {
+                    if (!largo[i]) continue;
+                    b->setType(&s.st, i, SQL_VARYING);
+                    b->setCharSet(&s.st, i, CS_NONE);
+                    b->setLength(&s.st, i, 64);
+                    b->setScale(&s.st, i, 0);
+                }
+                coagida.p = b->getMetadata(&s.st);
+                out = coagida.p;
+            }
             std::vector<Coluna> cols(n);
             std::vector<Field> campos;
             for (unsigned i = 0; i < n; ++i) {
@@ -578,7 +671,8 @@ Dataset Ligacao::consulta(ITransaction* tra, const std::string& sql, const Param
                                  out->getCharSet(&s.st, i) & 0xFF,
                                  out->getOffset(&s.st, i),
                                  out->getNullOffset(&s.st, i),
-                                 out->getScale(&s.st, i)};
+                                 out->getScale(&s.st, i),
+                                 largo[i]};
                 std::string nome = out->getAlias(&s.st, i);
                 if (nome.empty()) nome = out->getField(&s.st, i);
                 campos.push_back(campoDe(cols[i], nome));

@@ -1,25 +1,35 @@
 #include "generation/Regional.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#ifndef _WIN32
+#include <langinfo.h>
+#include <locale.h>
+#endif
 
 namespace kavi::generation {
 
 namespace {
 
-// Two decimals of a non-negative value, a tie rounded away from zero as the regional
-// formatting does (0.125 gives "0.13"); never touched by the program's locale.
+// Two decimals of a non-negative value with a point, a tie rounded away from zero as the
+// regional formatting does (0.125 gives "0.13"); never touched by the process's locale.
 std::string duasCasas(double a) {
     char buf[400];
+    char* fim = buf;
     if (a < 1e15) {
+        // a·100 is exact in the 64-bit mantissa of a long double.
         const unsigned long long centavos = static_cast<unsigned long long>(std::llroundl(static_cast<long double>(a) * 100));
-        std::snprintf(buf, sizeof buf, "%llu.%02llu", centavos / 100, centavos % 100);
+        fim = std::to_chars(buf, buf + 32, centavos / 100).ptr;
+        *fim++ = '.';
+        *fim++ = static_cast<char>('0' + centavos % 100 / 10);
+        *fim++ = static_cast<char>('0' + centavos % 10);
     } else {
-        std::snprintf(buf, sizeof buf, "%.2f", a);  // beyond cents precision anyway
+        fim = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 2).ptr;  // beyond cents precision anyway
     }
-    return buf;
+    return std::string(buf, fim);
 }
 
 }  // namespace
@@ -28,21 +38,41 @@ Regional Regional::comDecimal(char decimal) {
     return decimal == '.' ? Regional{'.', ','} : Regional{',', '.'};
 }
 
+namespace {
+
+// A separator the locale leaves out (C and POSIX have no grouping) or that has no single
+// ASCII byte (a narrow no-break space) is derived from the other one.
+Regional deSeparadores(const char* decimal, const char* milhar) {
+    Regional r{'.', ','};
+    if (decimal && decimal[0]) r.decimal = decimal[0];
+    const char sep = (milhar && milhar[0] && !milhar[1]) ? milhar[0] : '\0';
+    r.milhar = (sep && static_cast<unsigned char>(sep) < 0x80 && sep != r.decimal) ? sep : (r.decimal == ',' ? '.' : ',');
+    return r;
+}
+
+}  // namespace
+
 Regional Regional::doSistema() {
+#ifdef _WIN32
     // Query the environment's locale and put the program's back as it was.
     const char* atual = std::setlocale(LC_NUMERIC, nullptr);
     const std::string antes = atual ? atual : "C";
     Regional r{'.', ','};
     if (std::setlocale(LC_NUMERIC, "")) {
         const std::lconv* lc = std::localeconv();
-        if (lc && lc->decimal_point && lc->decimal_point[0]) r.decimal = lc->decimal_point[0];
-        const char sep = (lc && lc->thousands_sep && lc->thousands_sep[0]) ? lc->thousands_sep[0] : '\0';
-        // Locales without grouping (C, POSIX) leave it empty; non-ASCII ones (a narrow
-        // no-break space) have no single byte: derive it from the decimal separator.
-        r.milhar = (sep && static_cast<unsigned char>(sep) < 0x80 && sep != r.decimal) ? sep : (r.decimal == ',' ? '.' : ',');
+        if (lc) r = deSeparadores(lc->decimal_point, lc->thousands_sep);
         std::setlocale(LC_NUMERIC, antes.c_str());
     }
     return r;
+#else
+    // A locale object of its own: the process's locale, which the GUI library sets from
+    // the environment when it starts, is neither read nor changed.
+    locale_t loc = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) return Regional{'.', ','};
+    const Regional r = deSeparadores(::nl_langinfo_l(RADIXCHAR, loc), ::nl_langinfo_l(THOUSEP, loc));
+    ::freelocale(loc);
+    return r;
+#endif
 }
 
 std::string formataAbsoluto(double v, const Regional& r) {

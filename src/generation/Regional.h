@@ -10,8 +10,9 @@ struct Regional {
     char milhar = '.';
 
     // The settings of the process's environment: on Linux the locale named by LC_ALL,
-    // LC_NUMERIC or LANG (read through localeconv without changing the program's own
-    // locale); a separator the locale leaves out is derived from the other one.
+    // LC_NUMERIC or LANG, read into a locale object of its own, so the answer is the same
+    // before and after the GUI library sets the process's locale; a separator the locale
+    // leaves out is derived from the other one.
     static Regional doSistema();
     // For a decimal separator given by the user: ',' (thousands '.') or '.' (thousands ',').
     static Regional comDecimal(char decimal);

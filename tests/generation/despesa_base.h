@@ -4,6 +4,7 @@
 // section's fillers on it.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,8 +46,8 @@ struct Receita {
 inline std::string lit(const std::string& s) { return s.empty() ? "NULL" : "'" + s + "'"; }
 inline std::string num(double v) {
     char b[64];
-    std::snprintf(b, sizeof b, "%.2f", v);
-    return b;
+    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 2);
+    return std::string(b, r.ptr);
 }
 
 inline std::string sqlFicha(const Ficha& f, bool seguinte) {

@@ -3,11 +3,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "generation/ArquivoTexto.h"
 #include "generation/Regional.h"
 #include "generation/RelatorioNaoImportado.h"
-#include "support/TempDir.h"
+#include "support/Locale.h"
 
 using namespace kavi;
 using namespace kavi::generation;
@@ -41,8 +42,6 @@ TEST(LinhaTexto, CodesAmountsAndSeparators) {
 }
 
 TEST(LinhaTexto, RegionalSettingsComeFromTheLocale) {
-    test::TempDir locais;
-    const std::string cmd = "localedef -i pt_BR -f UTF-8 " + (locais.path() / "pt_BR.UTF-8").string() + " >/dev/null 2>&1";
     const char* antigos[] = {"LOCPATH", "LC_ALL", "LC_NUMERIC", "LANG"};
     std::vector<std::pair<std::string, std::optional<std::string>>> guardados;
     for (const char* n : antigos) guardados.emplace_back(n, std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
@@ -52,8 +51,8 @@ TEST(LinhaTexto, RegionalSettingsComeFromTheLocale) {
     ::setenv("LANG", "C", 1);
     EXPECT_EQ(Regional::doSistema().decimal, '.');
     EXPECT_EQ(Regional::doSistema().milhar, ',');
-    if (std::system(cmd.c_str()) == 0) {
-        ::setenv("LOCPATH", locais.str().c_str(), 1);
+    if (const auto locais = test::pastaLocalePtBr()) {
+        ::setenv("LOCPATH", locais->c_str(), 1);
         ::setenv("LC_NUMERIC", "pt_BR.UTF-8", 1);
         const Regional r = Regional::doSistema();
         EXPECT_EQ(r.decimal, ',');

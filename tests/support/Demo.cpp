@@ -63,11 +63,12 @@ std::string shellQuote(const std::string& s) {
     return r + "'";
 }
 
-void runMakeDemo(const fs::path& dir, int scale, unsigned seed, bool incompleto) {
+void runMakeDemo(const fs::path& dir, int scale, unsigned seed, bool incompleto, Procedimentos forma) {
     std::string cmd = "KAVI_BUILD_DIR=" + shellQuote(KAVI_BINARY_DIR);
     if (fs::exists(makeDemoGenerator())) cmd += " KAVI_MAKE_DEMO=" + shellQuote(makeDemoGenerator().string());
     cmd += " " + shellQuote(makeDemoScript().string()) + " " + shellQuote(dir.string()) + " --scale " +
-           std::to_string(scale) + " --seed " + std::to_string(seed) + (incompleto ? " --incompleto" : "") + " 2>&1";
+           std::to_string(scale) + " --seed " + std::to_string(seed) + (incompleto ? " --incompleto" : "") +
+           (forma == Procedimentos::Double ? " --double" : "") + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) throw std::runtime_error("could not start make-demo");
     std::string out;
@@ -76,9 +77,10 @@ void runMakeDemo(const fs::path& dir, int scale, unsigned seed, bool incompleto)
     if (::pclose(p) != 0) throw std::runtime_error("make-demo failed:\n" + out);
 }
 
-const fs::path& cachedDemo(int scale, unsigned seed, bool incompleto) {
+const fs::path& cachedDemo(int scale, unsigned seed, bool incompleto, Procedimentos forma) {
     static std::map<std::string, fs::path> done;  // per process: checked once
-    const std::string name = "s" + std::to_string(scale) + "-r" + std::to_string(seed) + (incompleto ? "-inc" : "");
+    const std::string name = "s" + std::to_string(scale) + "-r" + std::to_string(seed) + (incompleto ? "-inc" : "") +
+                             (forma == Procedimentos::Double ? "-double" : "");
     if (auto it = done.find(name); it != done.end()) return it->second;
 
     const fs::path root = fs::path(KAVI_BINARY_DIR) / "test-demo";
@@ -89,7 +91,7 @@ const fs::path& cachedDemo(int scale, unsigned seed, bool incompleto) {
     if (readAll(dir / ".key") != key) {
         const fs::path work = root / (name + ".tmp");
         fs::remove_all(work);
-        runMakeDemo(work, scale, seed, incompleto);
+        runMakeDemo(work, scale, seed, incompleto, forma);
         std::ofstream(work / ".key", std::ios::binary) << cacheKey();
         fs::remove_all(dir);
         fs::rename(work, dir);
@@ -108,8 +110,8 @@ fs::path demoDb(const fs::path& dir, int year) {
     return dir / ("ARQ" + y) / ("KAVI" + y + ".FDB");
 }
 
-fs::path makeDemo(const fs::path& dir, int scale, unsigned seed, bool incompleto) {
-    const fs::path& cache = cachedDemo(scale, seed, incompleto);
+fs::path makeDemo(const fs::path& dir, int scale, unsigned seed, bool incompleto, Procedimentos forma) {
+    const fs::path& cache = cachedDemo(scale, seed, incompleto, forma);
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(cache)) {
         if (e.path().filename() == ".key") continue;

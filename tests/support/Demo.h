@@ -1,5 +1,5 @@
 #pragma once
-// Demo installations for tests. The first request for a (scale, seed, incompleto) runs
+// Demo installations for tests. The first request for a (scale, seed, incompleto, form) runs
 // scripts/make-demo into a cache in the build folder, shared by every test process and
 // rebuilt when the schema, the script or the generator change; each call then copies
 // the cache into the caller's folder, so a test may write to its databases.
@@ -7,11 +7,15 @@
 
 namespace kavi::test {
 
+// What RECEITA_NIVEL and DESPESA_NIVEL return amounts as: NUMERIC(18,2), as accounting
+// databases keep money, or DOUBLE PRECISION (scripts/make-demo --double).
+enum class Procedimentos { Numeric, Double };
+
 // Makes dir a demo installation: ARQ2016/KAVI2016.FDB, ARQ2017/KAVI2017.FDB, QUADREL/
 // with the year templates, KAVI.INI in local mode whose Caminho_Base_Dados is dir.
 // Returns dir.
 std::filesystem::path makeDemo(const std::filesystem::path& dir, int scale = 1, unsigned seed = 1,
-                               bool incompleto = false);
+                               bool incompleto = false, Procedimentos forma = Procedimentos::Numeric);
 
 // The database of a year inside a demo installation: dir/ARQ<year>/KAVI<year>.FDB.
 std::filesystem::path demoDb(const std::filesystem::path& dir, int year);

@@ -1,0 +1,160 @@
+// kavi-siope-gerar as a whole, on the kinds of installation found in the field: the
+// procedures returning NUMERIC(18,2) or DOUBLE PRECISION amounts, a Brazilian locale.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Dataset.h"
+#include "datapacket/DataPacket.h"
+#include "support/Demo.h"
+#include "support/Isql.h"
+#include "support/Locale.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kavi::test::Procedimentos;
+
+const char* const kArquivos[] = {"ARQ2016/IMPORTAR_RECEITA_SIOPE.XML", "ARQ2016/REC_NAO_CSV_SIOPE.XML",
+                                 "ARQ2016/IMPORTAR_DESPESA_SIOPE.XML", "ARQ2016/DEP_NAO_CSV_SIOPE.XML", "siope.csv"};
+
+std::string lerArquivo(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Execucao {
+    int codigo = -1;
+    std::string saida;
+};
+
+// A whole run on the installation, the text file in it; ambiente goes before the command.
+Execucao gera(const fs::path& pasta, const std::string& opcoes, const std::string& ambiente = {}) {
+    const fs::path gerador = fs::path(KAVI_BINARY_DIR) / "src" / "cli" / "kavi-siope-gerar";
+    const std::string cmd = ambiente + " '" + gerador.string() + "' --pasta '" + pasta.string() + "' --arquivo '" +
+                            (pasta / "siope.csv").string() + "' " + opcoes + " 2>&1";
+    Execucao e;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return e;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) e.saida.append(buf.data(), n);
+    const int st = ::pclose(p);
+    e.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return e;
+}
+
+// A packet's current rows as text, sorted, amounts to the cent.
+std::vector<std::string> linhasPacote(const fs::path& arquivo) {
+    const kavi::Dataset ds = kavi::datapacket::load(arquivo.string());
+    std::vector<std::string> linhas;
+    for (std::size_t i = 0; i < ds.recordCount(); ++i) {
+        const auto& valores = ds.records()[ds.viewRecord(i)].values;
+        std::string l;
+        for (const kavi::Value& v : valores) {
+            if (v.isFloat()) {
+                char b[64];
+                auto r = std::to_chars(b, b + sizeof b, v.real(), std::chars_format::fixed, 2);
+                l.append(b, r.ptr);
+            } else {
+                l += v.asText();
+            }
+            l += '|';
+        }
+        linhas.push_back(l);
+    }
+    std::sort(linhas.begin(), linhas.end());
+    return linhas;
+}
+
+// The type code of one output of a procedure (16 BIGINT, 27 DOUBLE PRECISION).
+std::string tipoSaida(const fs::path& pasta, const char* procedimento, const char* saida) {
+    return kavi::test::isqlValue(kavi::test::demoDb(pasta, 2016),
+                                 std::string("SELECT F.RDB$FIELD_TYPE FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON "
+                                             "F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE WHERE P.RDB$PROCEDURE_NAME = '") +
+                                     procedimento + "' AND P.RDB$PARAMETER_NAME = '" + saida + "'");
+}
+
+}  // namespace
+
+TEST(Gerador, NumericAndDoubleProceduresGiveTheSameFiles) {
+    kavi::test::TempDir numeric, dbl;
+    kavi::test::makeDemo(numeric.path());
+    kavi::test::makeDemo(dbl.path(), 1, 1, false, Procedimentos::Double);
+    EXPECT_EQ(tipoSaida(numeric.path(), "DESPESA_NIVEL", "LIQATUAL"), "16");
+    EXPECT_EQ(tipoSaida(numeric.path(), "RECEITA_NIVEL", "MES"), "16");
+    EXPECT_EQ(tipoSaida(dbl.path(), "DESPESA_NIVEL", "LIQATUAL"), "27");
+    EXPECT_EQ(tipoSaida(dbl.path(), "RECEITA_NIVEL", "MES"), "27");
+
+    for (const auto* t : {&numeric, &dbl}) {
+        const Execucao e = gera(t->path(), "--relatorios nao --separador ,");
+        ASSERT_EQ(e.codigo, 0) << e.saida;
+    }
+    // The text file to the byte. The data packets: the same rows and amounts to the cent;
+    // sums the server makes of DOUBLE PRECISION amounts carry their own rounding
+    // (711817.6499999999), and rows of one code from several entities arrive in an order
+    // the statements leave open, which the packets' change logs keep.
+    const std::string texto = lerArquivo(numeric / "siope.csv");
+    EXPECT_GT(texto.size(), 1000u);
+    EXPECT_TRUE(texto == lerArquivo(dbl / "siope.csv"));  // the bytes, without printing both files
+    for (const char* arq : kArquivos) {
+        if (std::string(arq) == "siope.csv") continue;
+        SCOPED_TRACE(arq);
+        const auto a = linhasPacote(numeric / arq), b = linhasPacote(dbl / arq);
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(a, b);
+    }
+    // The demo's largest amount, beyond 10^15.
+    EXPECT_NE(texto.find(";1234567890123457,00;"), std::string::npos);
+}
+
+TEST(Gerador, TheSeparatorAskedForHoldsUnderABrazilianLocaleWithPdfReports) {
+    const auto locais = kavi::test::pastaLocalePtBr();
+    ASSERT_TRUE(locais) << "localedef cannot build pt_BR.UTF-8 here";
+    kavi::test::TempDir c, br;
+    kavi::test::makeDemo(c.path());
+    kavi::test::makeDemo(br.path());
+    const std::string brasil = "LOCPATH='" + locais->string() + "' LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 QT_QPA_PLATFORM=offscreen";
+
+    const Execucao emC = gera(c.path(), "--relatorios nao --separador .", "LANG=C LC_ALL=C");
+    ASSERT_EQ(emC.codigo, 0) << emC.saida;
+    const Execucao emBr = gera(br.path(), "--relatorios pdf --separador .", brasil);
+    if (emBr.codigo == 2 && emBr.saida.find("PDF") != std::string::npos) GTEST_SKIP() << "built without Qt";
+    ASSERT_EQ(emBr.codigo, 0) << emBr.saida;
+    EXPECT_TRUE(fs::exists(br / "ARQ2016" / "REC_NAO_CSV_SIOPE.PDF"));
+
+    // Every line's amounts with points, and every file as in the C locale.
+    std::istringstream linhas(lerArquivo(br / "siope.csv"));
+    int n = 0;
+    for (std::string l; std::getline(linhas, l); ++n) {
+        std::size_t campo = 0, inicio = 0;
+        for (std::size_t p = 0; p <= l.size(); ++p) {
+            if (p < l.size() && l[p] != ';') continue;
+            const std::string v = l.substr(inicio, p - inicio);
+            if (campo++ >= 5) {
+                const std::string valor = !v.empty() && v.back() == '\r' ? v.substr(0, v.size() - 1) : v;
+                EXPECT_EQ(valor.find(','), std::string::npos) << l;
+                EXPECT_EQ(valor.size() > 3 ? valor[valor.size() - 3] : ' ', '.') << l;
+            }
+            inicio = p + 1;
+        }
+    }
+    EXPECT_GT(n, 100);
+    for (const char* arq : kArquivos) EXPECT_TRUE(lerArquivo(c / arq) == lerArquivo(br / arq)) << arq;
+
+    // Without --separador, the environment's settings: a comma, also with the reports on.
+    const Execucao regional = gera(br.path(), "--relatorios pdf", brasil);
+    ASSERT_EQ(regional.codigo, 0) << regional.saida;
+    EXPECT_NE(lerArquivo(br / "siope.csv").find(";1234567890123457,00;"), std::string::npos);
+}
