@@ -7,6 +7,7 @@
 #include "config/Arquivo.h"
 #include "core/Errors.h"
 #include "datapacket/DataPacket.h"
+#include "generation/Dinheiro.h"
 #include "generation/GeracaoAnual.h"
 #include "generation/GrupoReceita.h"
 #include "generation/ParametrosSiope.h"
@@ -107,6 +108,9 @@ void GeracaoAnual::balanceteReceita(bool seguinte) {
 
     const Date ini{ano, 1, 1}, fim{ano, 12, 31};
     Dataset razao = seguinte ? dm_.cdsRECEITAS_SEG(ini, fim) : dm_.cdsRECEITAS_ATU(ini, fim);
+    // ORDER BY 2 leaves the entities of one code in any order, and the first one makes
+    // the row the others are merged into.
+    desempataOrdem(razao, {razao.field("CODRE")});
     if (empresa_) {
         const int campo = razao.field("EMPRESA");
         const std::int64_t empresa = *empresa_;
@@ -143,9 +147,7 @@ void GeracaoAnual::balanceteReceita(bool seguinte) {
             csv.moveTo(static_cast<std::size_t>(pos));
             csv.edit();
             for (const auto& [de, para] : valores) {
-                const Value& atual = csv.value(para);
-                const Value& soma = razao.get(de);
-                csv.set(para, atual.isNull() ? soma : Value(atual.asDouble() + soma.asDouble()));
+                csv.set(para, somaEmCentavos(csv.value(para), razao.get(de)));
             }
         } else {
             csv.insert();
@@ -154,7 +156,7 @@ void GeracaoAnual::balanceteReceita(bool seguinte) {
             csv.set("PLANILHA", "1");
             csv.set(cCodigo, codre);
             csv.set("DESCRICAO", razao.get(rDescricao));
-            for (const auto& [de, para] : valores) csv.set(para, razao.get(de));
+            for (const auto& [de, para] : valores) csv.set(para, emCentavos(razao.get(de)));
         }
         csv.post();
         if (pos < 0) indice.anota(csv.get(cCodigo), csv.position());
@@ -196,7 +198,8 @@ void GeracaoAnual::linhasReceita() {
                     const Value& v = csv.get(campo);
                     nao.set(campo, v.isNull() ? Value() : Value(v.asText()));
                 }
-                for (int k = 0; k < 3; ++k) nao.set("VALOR" + std::to_string(k + 1), csv.get(cValor[k]).asDouble());
+                for (int k = 0; k < 3; ++k)
+                    nao.set("VALOR" + std::to_string(k + 1), emCentavos(Value(csv.get(cValor[k]).asDouble())));
                 const auto [grupo, nome] = grupoReceita(codigo);
                 nao.set("GRUPO", grupo);
                 nao.set("NOME_GRUPO", nome);

@@ -195,6 +195,9 @@ void GeracaoDespesa::mesclaResultado(Dataset& r, const std::string& planilha,
     const int cCodigo = csv.field("CODIGO"), cTipo = csv.field("TIPO");
     const int rCodigo = r.field("CODIGO"), rNome = r.field("NOME");
     const int rSubfuncao = r.field("SUBFUNCAO");
+    // Rows of one sub-function and code (several records, names or types) come in an
+    // order the statement leaves open; the first one makes the row the others join.
+    desempataOrdem(r, {rSubfuncao, rCodigo});
     const int rTipo = id.comTipo || porTipo ? r.field("TIPO") : -1;
     std::vector<Par> pares;
     for (const auto& [campo, coluna] : paresNomes) pares.push_back({csv.field(campo), r.field(coluna)});
@@ -274,6 +277,7 @@ void GeracaoDespesa::VERIFICA_FUNDEB(const std::string& FUNCAO, const std::strin
         codigosFm.insert(std::move(k));
     }
     const int oCodigo = fo.field("CODIGO"), oNome = fo.field("NOME");
+    desempataOrdem(fo, {fo.field("SUBFUNCAO"), oCodigo});
     for (bool ha = fo.first(); ha; ha = fo.next()) {
         const Value& codigo = fo.get(oCodigo);
         const std::string prefixo = codigo.asText().substr(0, 3);
@@ -409,8 +413,7 @@ void GeracaoDespesa::linhasDespesa() {
         run_.maximoParte(static_cast<int>(linhas));
         run_.painel().repinta();
         const TemplateIndex modelo(run_.QrAux1());
-        static const char* const copiados[] = {"PREFIXO", "EMPRESA", "PLANILHA", "SUBFUNCAO", "CODIGO", "DESCRICAO",
-                                               "VALOR1",  "VALOR2",  "VALOR3",   "VALOR4",    "VALOR5"};
+        static const char* const copiados[] = {"PREFIXO", "EMPRESA", "PLANILHA", "SUBFUNCAO", "CODIGO", "DESCRICAO"};
         int cValor[5];
         for (int k = 0; k < 5; ++k) cValor[k] = csv.field("VALOR" + std::to_string(k + 1));
         auto texto = [&csv](const char* campo) { return csv.get(campo).asText(); };
@@ -419,6 +422,7 @@ void GeracaoDespesa::linhasDespesa() {
             if (!modelo.hasExpenseAccount(codigo)) {
                 nao.insert();
                 for (const char* campo : copiados) nao.set(campo, csv.get(campo));
+                for (int k = 0; k < 5; ++k) nao.set("VALOR" + std::to_string(k + 1), emCentavos(csv.get(cValor[k])));
                 nao.set("GRUPO", csv.get("SUBFUNCAO"));
                 nao.set("NOME_GRUPO", NOME_GRUPO);
                 nao.post();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Dataset.h"
+#include "generation/Dinheiro.h"
 
 namespace kavi::generation {
 
@@ -20,7 +21,7 @@ namespace despesa {
 // The merge rule of every worksheet: into the matching import row (edited), or a new
 // one (inserted, then `identifica` sets its identifying fields), each pair's import
 // field receives the result value, or has it added when not null; a null result counts
-// 0. The row is posted.
+// 0. Amounts are kept in whole cents. The row is posted.
 struct Par {
     int campo;   // import field
     int coluna;  // result column
@@ -36,9 +37,7 @@ void mescla(Dataset& csv, std::optional<std::size_t> linha, const Dataset& resul
     }
     for (const Par& p : pares) {
         const Value& v = resultado.get(p.coluna);
-        const double valor = v.isNull() ? 0.0 : v.asDouble();
-        const Value& atual = csv.value(p.campo);
-        csv.set(p.campo, atual.isNull() ? Value(valor) : Value(atual.asDouble() + valor));
+        csv.set(p.campo, somaEmCentavos(csv.value(p.campo), v.isNull() ? Value(0.0) : v));
     }
     if (!linha) identifica(csv);
     csv.post();
