@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "core/Dataset.h"
-#include "datapacket/DataPacket.h"
 #include "support/Demo.h"
 #include "support/Isql.h"
 #include "support/Locale.h"
@@ -55,29 +51,6 @@ Execucao gera(const fs::path& pasta, const std::string& opcoes, const std::strin
     return e;
 }
 
-// A packet's current rows as text, sorted, amounts to the cent.
-std::vector<std::string> linhasPacote(const fs::path& arquivo) {
-    const kavi::Dataset ds = kavi::datapacket::load(arquivo.string());
-    std::vector<std::string> linhas;
-    for (std::size_t i = 0; i < ds.recordCount(); ++i) {
-        const auto& valores = ds.records()[ds.viewRecord(i)].values;
-        std::string l;
-        for (const kavi::Value& v : valores) {
-            if (v.isFloat()) {
-                char b[64];
-                auto r = std::to_chars(b, b + sizeof b, v.real(), std::chars_format::fixed, 2);
-                l.append(b, r.ptr);
-            } else {
-                l += v.asText();
-            }
-            l += '|';
-        }
-        linhas.push_back(l);
-    }
-    std::sort(linhas.begin(), linhas.end());
-    return linhas;
-}
-
 // The type code of one output of a procedure (16 BIGINT, 27 DOUBLE PRECISION).
 std::string tipoSaida(const fs::path& pasta, const char* procedimento, const char* saida) {
     return kavi::test::isqlValue(kavi::test::demoDb(pasta, 2016),
@@ -89,34 +62,38 @@ std::string tipoSaida(const fs::path& pasta, const char* procedimento, const cha
 }  // namespace
 
 TEST(Gerador, NumericAndDoubleProceduresGiveTheSameFiles) {
-    kavi::test::TempDir numeric, dbl;
-    kavi::test::makeDemo(numeric.path());
-    kavi::test::makeDemo(dbl.path(), 1, 1, false, Procedimentos::Double);
-    EXPECT_EQ(tipoSaida(numeric.path(), "DESPESA_NIVEL", "LIQATUAL"), "16");
-    EXPECT_EQ(tipoSaida(numeric.path(), "RECEITA_NIVEL", "MES"), "16");
-    EXPECT_EQ(tipoSaida(dbl.path(), "DESPESA_NIVEL", "LIQATUAL"), "27");
-    EXPECT_EQ(tipoSaida(dbl.path(), "RECEITA_NIVEL", "MES"), "27");
+    // The demo, and a larger one where more codes gather rows of several entities and
+    // records (the ties the statements' order leaves open).
+    for (const auto& [escala, semente] : {std::pair{1, 1u}, std::pair{2, 7u}}) {
+        SCOPED_TRACE("scale " + std::to_string(escala) + ", seed " + std::to_string(semente));
+        kavi::test::TempDir numeric, dbl;
+        kavi::test::makeDemo(numeric.path(), escala, semente);
+        kavi::test::makeDemo(dbl.path(), escala, semente, false, Procedimentos::Double);
+        EXPECT_EQ(tipoSaida(numeric.path(), "DESPESA_NIVEL", "LIQATUAL"), "16");
+        EXPECT_EQ(tipoSaida(numeric.path(), "RECEITA_NIVEL", "MES"), "16");
+        EXPECT_EQ(tipoSaida(dbl.path(), "DESPESA_NIVEL", "LIQATUAL"), "27");
+        EXPECT_EQ(tipoSaida(dbl.path(), "RECEITA_NIVEL", "MES"), "27");
 
-    for (const auto* t : {&numeric, &dbl}) {
-        const Execucao e = gera(t->path(), "--relatorios nao --separador ,");
-        ASSERT_EQ(e.codigo, 0) << e.saida;
+        for (const auto* t : {&numeric, &dbl}) {
+            const Execucao e = gera(t->path(), "--relatorios nao --separador ,");
+            ASSERT_EQ(e.codigo, 0) << e.saida;
+        }
+        // Every file to the byte (compared without printing both files).
+        for (const char* arq : kArquivos) {
+            const std::string a = lerArquivo(numeric / arq);
+            EXPECT_GT(a.size(), 1000u) << arq;
+            EXPECT_TRUE(a == lerArquivo(dbl / arq)) << arq;
+        }
+        if (escala == 1) {
+            const std::string texto = lerArquivo(numeric / "siope.csv");
+            // The demo's largest amount, beyond 10^15.
+            EXPECT_NE(texto.find(";1234567890123457,00;"), std::string::npos);
+            // Sums of DOUBLE PRECISION amounts and our own merges leave no binary noise.
+            const std::string despesa = lerArquivo(numeric / "ARQ2016/IMPORTAR_DESPESA_SIOPE.XML");
+            EXPECT_NE(despesa.find("VALOR1=\"711817.65\""), std::string::npos);
+            EXPECT_EQ(despesa.find("711817.6499999999"), std::string::npos);
+        }
     }
-    // The text file to the byte. The data packets: the same rows and amounts to the cent;
-    // sums the server makes of DOUBLE PRECISION amounts carry their own rounding
-    // (711817.6499999999), and rows of one code from several entities arrive in an order
-    // the statements leave open, which the packets' change logs keep.
-    const std::string texto = lerArquivo(numeric / "siope.csv");
-    EXPECT_GT(texto.size(), 1000u);
-    EXPECT_TRUE(texto == lerArquivo(dbl / "siope.csv"));  // the bytes, without printing both files
-    for (const char* arq : kArquivos) {
-        if (std::string(arq) == "siope.csv") continue;
-        SCOPED_TRACE(arq);
-        const auto a = linhasPacote(numeric / arq), b = linhasPacote(dbl / arq);
-        EXPECT_FALSE(a.empty());
-        EXPECT_EQ(a, b);
-    }
-    // The demo's largest amount, beyond 10^15.
-    EXPECT_NE(texto.find(";1234567890123457,00;"), std::string::npos);
 }
 
 TEST(Gerador, TheSeparatorAskedForHoldsUnderABrazilianLocaleWithPdfReports) {
