@@ -152,12 +152,7 @@ public:
         return r;
     }
 
-    static std::string lerArquivo(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string lerArquivo(const std::filesystem::path& p) { return test::leArquivo(p); }
 
     TempDir dir_;
     InteracaoGravada ui_;

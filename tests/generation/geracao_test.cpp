@@ -28,13 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lerArquivo(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> partes(const std::string& s, char sep) {
     std::vector<std::string> r(1);
     for (char c : s) {
@@ -76,7 +69,7 @@ public:
     fs::path dados(const char* nome) const { return dir_ / "ARQ2016" / nome; }
     std::vector<std::string> linhasTexto() const {
         std::vector<std::string> r;
-        std::string t = lerArquivo(painel_.edCaminho);
+        std::string t = test::leArquivo(painel_.edCaminho);
         for (std::size_t p; (p = t.find("\r\n")) != std::string::npos; t.erase(0, p + 2)) r.push_back(t.substr(0, p));
         EXPECT_EQ(t, "") << "every line ends with CR LF";
         return r;
@@ -383,8 +376,8 @@ TEST_F(Geracao, EmptyLedgersEndEveryRevenueStepWithIcon3) {
                                           {"Gerando o Arquivo CVS da Receita", 3, {}}};
     EXPECT_EQ(painel_.linhas, linhas);
     EXPECT_EQ(ui_.textos(), std::vector<std::string>{"Nenhum Arquivo para Ser Exportado....!"});
-    EXPECT_EQ(lerArquivo(painel_.edCaminho), "");
-    EXPECT_EQ(lerArquivo(dados("IMPORTAR_RECEITA_SIOPE.XML")),
+    EXPECT_EQ(test::leArquivo(painel_.edCaminho), "");
+    EXPECT_EQ(test::leArquivo(dados("IMPORTAR_RECEITA_SIOPE.XML")),
               "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"PREFIXO\" "
               "fieldtype=\"string\" WIDTH=\"2\"/><FIELD attrname=\"EMPRESA\" fieldtype=\"string\" WIDTH=\"3\"/><FIELD "
               "attrname=\"PLANILHA\" fieldtype=\"string\" WIDTH=\"6\"/><FIELD attrname=\"CODIGO\" fieldtype=\"string\" "

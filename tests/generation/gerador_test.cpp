@@ -24,13 +24,6 @@ using kavi::test::Procedimentos;
 const char* const kArquivos[] = {"ARQ2016/IMPORTAR_RECEITA_SIOPE.XML", "ARQ2016/REC_NAO_CSV_SIOPE.XML",
                                  "ARQ2016/IMPORTAR_DESPESA_SIOPE.XML", "ARQ2016/DEP_NAO_CSV_SIOPE.XML", "siope.csv"};
 
-std::string lerArquivo(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Execucao {
     int codigo = -1;
     std::string saida;
@@ -80,16 +73,16 @@ TEST(Gerador, NumericAndDoubleProceduresGiveTheSameFiles) {
         }
         // Every file to the byte (compared without printing both files).
         for (const char* arq : kArquivos) {
-            const std::string a = lerArquivo(numeric / arq);
+            const std::string a = kavi::test::leArquivo(numeric / arq);
             EXPECT_GT(a.size(), 1000u) << arq;
-            EXPECT_TRUE(a == lerArquivo(dbl / arq)) << arq;
+            EXPECT_TRUE(a == kavi::test::leArquivo(dbl / arq)) << arq;
         }
         if (escala == 1) {
-            const std::string texto = lerArquivo(numeric / "siope.csv");
+            const std::string texto = kavi::test::leArquivo(numeric / "siope.csv");
             // The demo's largest amount, beyond 10^15.
             EXPECT_NE(texto.find(";1234567890123457,00;"), std::string::npos);
             // Sums of DOUBLE PRECISION amounts and our own merges leave no binary noise.
-            const std::string despesa = lerArquivo(numeric / "ARQ2016/IMPORTAR_DESPESA_SIOPE.XML");
+            const std::string despesa = kavi::test::leArquivo(numeric / "ARQ2016/IMPORTAR_DESPESA_SIOPE.XML");
             EXPECT_NE(despesa.find("VALOR1=\"711817.65\""), std::string::npos);
             EXPECT_EQ(despesa.find("711817.6499999999"), std::string::npos);
         }
@@ -112,7 +105,7 @@ TEST(Gerador, TheSeparatorAskedForHoldsUnderABrazilianLocaleWithPdfReports) {
     EXPECT_TRUE(fs::exists(br / "ARQ2016" / "REC_NAO_CSV_SIOPE.PDF"));
 
     // Every line's amounts with points, and every file as in the C locale.
-    std::istringstream linhas(lerArquivo(br / "siope.csv"));
+    std::istringstream linhas(kavi::test::leArquivo(br / "siope.csv"));
     int n = 0;
     for (std::string l; std::getline(linhas, l); ++n) {
         std::size_t campo = 0, inicio = 0;
@@ -128,10 +121,10 @@ TEST(Gerador, TheSeparatorAskedForHoldsUnderABrazilianLocaleWithPdfReports) {
         }
     }
     EXPECT_GT(n, 100);
-    for (const char* arq : kArquivos) EXPECT_TRUE(lerArquivo(c / arq) == lerArquivo(br / arq)) << arq;
+    for (const char* arq : kArquivos) EXPECT_TRUE(kavi::test::leArquivo(c / arq) == kavi::test::leArquivo(br / arq)) << arq;
 
     // Without --separador, the environment's settings: a comma, also with the reports on.
     const Execucao regional = gera(br.path(), "--relatorios pdf", brasil);
     ASSERT_EQ(regional.codigo, 0) << regional.saida;
-    EXPECT_NE(lerArquivo(br / "siope.csv").find(";1234567890123457,00;"), std::string::npos);
+    EXPECT_NE(kavi::test::leArquivo(br / "siope.csv").find(";1234567890123457,00;"), std::string::npos);
 }

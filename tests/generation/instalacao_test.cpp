@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lerArquivo(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Instalacao : public ::testing::Test {
 public:
     void SetUp() override {
@@ -67,7 +60,7 @@ public:
 };
 
 TEST_F(Instalacao, AnoThatIsNoYearIsNamedWithItsFile) {
-    const std::string ini = lerArquivo(dir_ / "KAVI.INI");
+    const std::string ini = test::leArquivo(dir_ / "KAVI.INI");
     for (const char* ano : {"abc", "", "16", "2O16", "20166"}) {
         SCOPED_TRACE(ano);
         std::string outro = ini;
@@ -107,7 +100,7 @@ TEST_F(Instalacao, ParameterValuesWindows1252CannotHoldStopWithTheFieldAndTheCha
     };
     const fs::path parametros = dir_ / "ARQ2016" / ParametrosSiope::kArquivo;
     ParametrosSiope{"", "Anterior", "12 - Dezembro", "/anterior.csv"}.gravar((dir_ / "ARQ2016").string());
-    const std::string antes = lerArquivo(parametros);
+    const std::string antes = test::leArquivo(parametros);
     for (const Caso& c : casos) {
         prepara();
         c.muda(*this);
@@ -122,7 +115,7 @@ TEST_F(Instalacao, ParameterValuesWindows1252CannotHoldStopWithTheFieldAndTheCha
                   0u)
             << m;
         EXPECT_EQ(painel_.focos, std::vector<Controle>{c.foco});
-        EXPECT_EQ(lerArquivo(parametros), antes);
+        EXPECT_EQ(test::leArquivo(parametros), antes);
         nadaGravado();
     }
 }

@@ -27,13 +27,6 @@ namespace pd = kavi::generation::pendencias;
 
 namespace {
 
-std::string lerArquivo(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 const char* contagem(int v) {
     static const char* const q[] = {GeracaoAnual::Q1, GeracaoAnual::Q1, GeracaoAnual::Q2, GeracaoAnual::Q2,
                                     GeracaoAnual::Q3, GeracaoAnual::Q3, GeracaoAnual::Q4};
@@ -74,7 +67,7 @@ protected:
         const std::string cmd = "'" + std::string(KAVI_BINARY_DIR) + "/src/cli/kavi-siope-gerar' --pasta '" + dir_.str() +
                                 "' " + opcoes + " 2>'" + log.string() + "'";
         const int rc = std::system(cmd.c_str());
-        erro = lerArquivo(log);
+        erro = test::leArquivo(log);
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
 
@@ -162,7 +155,7 @@ TEST_F(Pendencias, CommandLineWritesTheFileByteForByteAndExitsWithItsCode) {
     const fs::path arquivo = dir_ / "pendencias.csv";
     std::string erro;
     EXPECT_EQ(gerador("--pendencias '" + arquivo.string() + "'", erro), 0) << erro;
-    EXPECT_EQ(lerArquivo(arquivo), "VERIFICACAO;EXERCICIO;TIPO;FICHA;CHAVE;CODIGO;DESCRICAO\r\n");
+    EXPECT_EQ(test::leArquivo(arquivo), "VERIFICACAO;EXERCICIO;TIPO;FICHA;CHAVE;CODIGO;DESCRICAO\r\n");
 
     test::isql(db(2016),
                "UPDATE RECTAB SET NOMRE = 'IPTU; urbano' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'ção' "
@@ -172,7 +165,7 @@ TEST_F(Pendencias, CommandLineWritesTheFileByteForByteAndExitsWithItsCode) {
                "UPDATE DESDIS SET EDCRECHE = NULL, EDPREESCOLA = NULL WHERE FICHA = 33;");
     test::isql(db(2017), "UPDATE RECORC_DEDUCOES SET CONTA_SIOPE = NULL WHERE FICHA = 12;");
     EXPECT_EQ(gerador("--pendencias '" + arquivo.string() + "'", erro), 4) << erro;
-    EXPECT_EQ(lerArquivo(arquivo),
+    EXPECT_EQ(test::leArquivo(arquivo),
               "VERIFICACAO;EXERCICIO;TIPO;FICHA;CHAVE;CODIGO;DESCRICAO\r\n"
               "1;2016;RECEITA;1;;1112.02.00.00.00;IPTU  urbano  \xE7\xE3o\r\n"
               "1;2016;RECEITA;3;;1112.08.00.00.00;Imposto sobre Transmiss\xE3o Inter Vivos - ITBI\r\n"

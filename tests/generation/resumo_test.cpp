@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lerArquivo(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 const fs::path kGerador = fs::path(KAVI_BINARY_DIR) / "src" / "cli" / "kavi-siope-gerar";
 
 int gerador(const std::string& argumentos, const fs::path& log) {
@@ -286,38 +279,38 @@ TEST_F(ResumoGerador, WritesTheSummaryFileByteForByteWithoutARunAndWithoutWritin
     const auto antes = conteudo(dir_ / "ARQ2016");
     const fs::path saida = dir_ / "saida" / "resumo.csv";
     ASSERT_EQ(gerador("--pasta '" + dir_.str() + "' --resumo '" + saida.string() + "'", dir_ / "log.txt"), 0)
-        << lerArquivo(dir_ / "log.txt");
-    EXPECT_EQ(lerArquivo(saida), kResumoPequeno);
+        << test::leArquivo(dir_ / "log.txt");
+    EXPECT_EQ(test::leArquivo(saida), kResumoPequeno);
     EXPECT_EQ(conteudo(dir_ / "ARQ2016"), antes);
-    const std::string log = lerArquivo(dir_ / "log.txt");
+    const std::string log = test::leArquivo(dir_ / "log.txt");
     EXPECT_NE(log.find("DEP_NAO_CSV_SIOPE.XML não encontrado"), std::string::npos) << log;
     EXPECT_EQ(log.find("Arquivos Gerados"), std::string::npos) << log;  // no run
 }
 
 TEST_F(ResumoGerador, RefusesToWriteOverAFileOfTheRunAndReportsADamagedFile) {
     const fs::path receita = dir_ / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML";
-    const std::string bytes = lerArquivo(receita);
+    const std::string bytes = test::leArquivo(receita);
     EXPECT_EQ(gerador("--pasta '" + dir_.str() + "' --resumo '" + receita.string() + "'", dir_ / "log.txt"), 2);
-    EXPECT_EQ(lerArquivo(receita), bytes);
+    EXPECT_EQ(test::leArquivo(receita), bytes);
     const fs::path texto = dir_ / "saida" / "siope.csv";
     { std::ofstream(texto) << "linhas"; }
     EXPECT_EQ(gerador("--pasta '" + dir_.str() + "' --arquivo '" + texto.string() + "' --resumo '" + texto.string() + "'",
                       dir_ / "log.txt"),
               2);
-    EXPECT_EQ(lerArquivo(texto), "linhas");
+    EXPECT_EQ(test::leArquivo(texto), "linhas");
 
     { std::ofstream(dir_ / "ARQ2016" / "DEP_NAO_CSV_SIOPE.XML") << "nada"; }
     const fs::path saida = dir_ / "saida" / "resumo.csv";
     EXPECT_EQ(gerador("--pasta '" + dir_.str() + "' --resumo '" + saida.string() + "'", dir_ / "log.txt"), 1);
     EXPECT_FALSE(fs::exists(saida));
-    EXPECT_NE(lerArquivo(dir_ / "log.txt").find("DEP_NAO_CSV_SIOPE.XML"), std::string::npos);
+    EXPECT_NE(test::leArquivo(dir_ / "log.txt").find("DEP_NAO_CSV_SIOPE.XML"), std::string::npos);
 
     // No file at all: the header alone, and the exit of "nothing to export".
     for (const char* n : {"DEP_NAO_CSV_SIOPE.XML", "IMPORTAR_DESPESA_SIOPE.XML", "IMPORTAR_RECEITA_SIOPE.XML",
                           "REC_NAO_CSV_SIOPE.XML"})
         fs::remove(dir_ / "ARQ2016" / n);
     EXPECT_EQ(gerador("--pasta '" + dir_.str() + "' --resumo '" + saida.string() + "'", dir_ / "log.txt"), 3);
-    EXPECT_EQ(lerArquivo(saida), "ARQUIVO;PLANILHA;SUBFUNCAO;GRUPO;LINHAS;VALOR1;VALOR2;VALOR3;VALOR4;VALOR5\r\n");
+    EXPECT_EQ(test::leArquivo(saida), "ARQUIVO;PLANILHA;SUBFUNCAO;GRUPO;LINHAS;VALOR1;VALOR2;VALOR3;VALOR4;VALOR5\r\n");
 }
 
 // --- an independent reading: the ROW elements of the XML text, current when their
@@ -399,7 +392,7 @@ std::string resumoIndependente(const fs::path& pasta) {
         const bool despesa = n.find("DESPESA") != std::string::npos || n.find("DEP_") == 0;
         std::set<std::string> campos;
         std::map<std::array<std::string, 3>, std::pair<int, std::array<__int128, 5>>> somas;
-        for (auto& l : linhasAtuais(lerArquivo(pasta / nome), campos)) {
+        for (auto& l : linhasAtuais(test::leArquivo(pasta / nome), campos)) {
             const std::array<std::string, 3> chave =
                 despesa ? std::array<std::string, 3>{l["PLANILHA"], l["SUBFUNCAO"], ""}
                         : std::array<std::string, 3>{"", "", n == "REC_NAO_CSV_SIOPE.XML" ? l["GRUPO"] : grupoDoCodigo(l["CODIGO"])};
@@ -434,12 +427,12 @@ TEST(ResumoGeracao, ARunWithTheSummaryAgreesWithTheFilesItWrote) {
                           resumo.string() + "'",
                       dir / "log.txt"),
               0)
-        << lerArquivo(dir / "log.txt");
+        << test::leArquivo(dir / "log.txt");
     const std::string esperado = resumoIndependente(dir / "ARQ2016");
-    EXPECT_EQ(lerArquivo(resumo), esperado);
+    EXPECT_EQ(test::leArquivo(resumo), esperado);
     // The run's revenue file holds replaced versions (each ledger row adds one), so the
     // change log was in play.
-    EXPECT_NE(lerArquivo(dir / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML").find("RowState=\"5\""), std::string::npos);
+    EXPECT_NE(test::leArquivo(dir / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML").find("RowState=\"5\""), std::string::npos);
     EXPECT_GT(std::count(esperado.begin(), esperado.end(), '\n'), 10);
 }
 

@@ -1,6 +1,8 @@
 #include "support/TempDir.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +18,13 @@ TempDir::~TempDir() {
     if (std::getenv("KAVI_KEEP_TEMP")) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string leArquivo(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 }  // namespace kavi::test

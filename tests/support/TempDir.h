@@ -21,4 +21,7 @@ private:
     std::filesystem::path path_;
 };
 
+// A file's whole contents, as bytes; empty when it cannot be read.
+std::string leArquivo(const std::filesystem::path& p);
+
 }  // namespace kavi::test
