@@ -13,14 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
+#include <vector>
 
 #include "TerminalGeracao.h"
 #include "config/Arquivo.h"
@@ -31,6 +24,7 @@
 #include "generation/expense/GeracaoDespesa.h"
 #include "generation/GeracaoAnual.h"
 #include "generation/ParametrosSiope.h"
+#include "platform/Plataforma.h"
 
 #ifdef KAVI_RELATORIO_PDF
 #include "RelatorioPdf.h"
@@ -58,13 +52,13 @@ struct Opcoes {
     std::optional<char> separador;
 };
 
-std::optional<Opcoes> leOpcoes(int argc, char** argv) {
+std::optional<Opcoes> leOpcoes(const std::vector<std::string>& args) {
     Opcoes o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
         auto valor = [&](std::optional<std::string>& destino) {
-            if (i + 1 >= argc) return false;
-            destino = argv[++i];
+            if (i + 1 >= args.size()) return false;
+            destino = args[++i];
             return true;
         };
         if (a == "--pasta") { if (!valor(o.pasta)) return std::nullopt; }
@@ -94,7 +88,8 @@ std::optional<Opcoes> leOpcoes(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto op = leOpcoes(argc, argv);
+    plataforma::preparaTerminal();
+    const auto op = leOpcoes(plataforma::argumentos(argc, argv));
     if (!op) {
         std::fputs(kUso, stderr);
         return 2;
@@ -118,7 +113,7 @@ int main(int argc, char** argv) {
     if (op->pdf) grafico = std::make_unique<cli::SessaoGrafica>();
 #endif
     cli::InteracaoTerminal ui(stderr);
-    cli::PainelTerminal painel(stderr, isatty(fileno(stderr)) != 0);
+    cli::PainelTerminal painel(stderr, plataforma::ehTerminal(stderr));
     ui.painel = &painel;
     ui.resposta = op->pdf;
 

@@ -16,6 +16,7 @@
 #include "core/Cp1252.h"
 #include "datapacket/DataPacket.h"
 #include "datapacket/PacketFormat.h"
+#include "platform/Plataforma.h"
 
 namespace kavi::datapacket {
 
@@ -492,10 +493,11 @@ Dataset read(std::string_view bytes, const std::string& fileName) {
 
 Dataset load(const std::string& path) {
     std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
+    const auto arquivo = plataforma::caminho(path);
+    auto status = std::filesystem::status(arquivo, ec);
     if (!std::filesystem::exists(status)) throw FileNotFoundError(path + ": file not found");
     if (std::filesystem::is_directory(status)) throw FileError(path + ": is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(arquivo, std::ios::binary);
     if (!in) throw FileError(path + ": cannot be opened");
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();

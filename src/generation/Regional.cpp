@@ -1,9 +1,10 @@
 #include "generation/Regional.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <string>
+
+#include "platform/Plataforma.h"
 
 namespace kavi::generation {
 
@@ -29,19 +30,11 @@ Regional Regional::comDecimal(char decimal) {
 }
 
 Regional Regional::doSistema() {
-    // Query the environment's locale and put the program's back as it was.
-    const char* atual = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string antes = atual ? atual : "C";
-    Regional r{'.', ','};
-    if (std::setlocale(LC_NUMERIC, "")) {
-        const std::lconv* lc = std::localeconv();
-        if (lc && lc->decimal_point && lc->decimal_point[0]) r.decimal = lc->decimal_point[0];
-        const char sep = (lc && lc->thousands_sep && lc->thousands_sep[0]) ? lc->thousands_sep[0] : '\0';
-        // Locales without grouping (C, POSIX) leave it empty; non-ASCII ones (a narrow
-        // no-break space) have no single byte: derive it from the decimal separator.
-        r.milhar = (sep && static_cast<unsigned char>(sep) < 0x80 && sep != r.decimal) ? sep : (r.decimal == ',' ? '.' : ',');
-        std::setlocale(LC_NUMERIC, antes.c_str());
-    }
+    const auto s = plataforma::separadoresRegionais();
+    Regional r{s.decimal ? s.decimal : '.', ','};
+    // Locales without grouping (C, POSIX) leave it empty; non-ASCII ones (a narrow
+    // no-break space) have no single byte: derive it from the decimal separator.
+    r.milhar = (s.milhar && s.milhar != r.decimal) ? s.milhar : (r.decimal == ',' ? '.' : ',');
     return r;
 }
 
