@@ -3,7 +3,9 @@
 #  - kavi-datapacket.exe shows the demo year templates as the Linux build shows them
 #    (lines end in CR LF on Windows), from a folder whose name has accents;
 #  - kavi-siope-gerar.exe on an installation whose client library is absent says the
-#    database was not found and ends with the exit code of a stop.
+#    database was not found and ends with the exit code of a stop;
+#  - the same from the zip unpacked in a folder with accents, with KAVI.INI beside the
+#    programs (the program's folder found by the system, no --pasta).
 #   programas_test.sh WINDOWS_BIN LINUX_BUILD
 set -uo pipefail
 bin="$1"; linux="$2"
@@ -42,11 +44,30 @@ mkdir -p "$inst/Programa" "$inst/Base/ARQ2016" "$inst/Saída"
 # KAVI.INI is a Windows-1252 file, as Windows programs write it.
 printf '[KAVI]\r\nAno=2016\r\nDLL=fbclient-ausente.dll\r\nCaminho_Base_Dados=%s\\\r\n' "$(win "$inst/Base")" \
   | iconv -f UTF-8 -t WINDOWS-1252 > "$inst/Programa/KAVI.INI"
-wine "$bin/kavi-siope-gerar.exe" --pasta "$(win "$inst/Programa")" --arquivo "$(win "$inst/Saída")\\SIOPE.csv" > "$tmp/out.txt" 2> "$tmp/err.txt"; r=$?
-if [ "$r" = 1 ] && grep -q "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado." "$tmp/err.txt"; then
-  ok "kavi-siope-gerar.exe without a client library (exit $r)"
+sem_cliente() {  # sem_cliente LABEL PROGRAM [ARGS...]
+  local rotulo="$1"; shift
+  wine "$@" --arquivo "$(win "$inst/Saída")\\SIOPE.csv" > "$tmp/out.txt" 2> "$tmp/err.txt"; local r=$?
+  if [ "$r" = 1 ] && grep -q "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado." "$tmp/err.txt"; then
+    ok "$rotulo without a client library (exit $r)"
+  else
+    falha "$rotulo without a client library: exit $r"; cat "$tmp/err.txt"
+  fi
+}
+sem_cliente kavi-siope-gerar.exe "$bin/kavi-siope-gerar.exe" --pasta "$(win "$inst/Programa")"
+
+zip=("$bin"/../kavi-siope-windows-*.zip)
+if [ -f "${zip[0]}" ]; then
+  (cd "$inst/Programa" && cmake -E tar xf "${zip[0]}")
+  sem_cliente "kavi-siope-gerar.exe from the zip" "$inst/Programa/kavi-siope-gerar.exe"
+  m="${modelos[0]}"
+  wine "$inst/Programa/kavi-datapacket.exe" "$(win "$m")" 2>&1 | tr -d '\r' > "$tmp/windows.txt"
+  if "$linux/src/cli/kavi-datapacket" "$m" | cmp -s - "$tmp/windows.txt"; then
+    ok "kavi-datapacket.exe from the zip"
+  else
+    falha "kavi-datapacket.exe from the zip"; head -5 "$tmp/windows.txt"
+  fi
 else
-  falha "kavi-siope-gerar.exe without a client library: exit $r"; cat "$tmp/err.txt"
+  falha "no zip beside $bin"
 fi
 
 echo "$passou passed, $falhas failed"
