@@ -35,3 +35,16 @@ if(CMAKE_CROSSCOMPILING)
   endforeach()
   set(KAVI_DLLS_MINGW ${KAVI_DLLS_MINGW} CACHE INTERNAL "MinGW runtime DLLs")
 endif()
+
+# The Qt for Windows the desktop program builds against (scripts/windows-qt): its DLLs
+# and plugins beside the programs too, in the folders where Qt looks for them.
+if(CMAKE_CROSSCOMPILING AND KAVI_BUILD_GUI AND KAVI_QT_WINDOWS)
+  foreach(m Core Gui Widgets PrintSupport Test)
+    file(COPY ${KAVI_QT_WINDOWS}/bin/Qt6${m}.dll DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  endforeach()
+  foreach(p platforms styles imageformats)
+    if(EXISTS ${KAVI_QT_WINDOWS}/plugins/${p})
+      file(COPY ${KAVI_QT_WINDOWS}/plugins/${p} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    endif()
+  endforeach()
+endif()
