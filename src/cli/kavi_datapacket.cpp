@@ -1,23 +1,27 @@
 // kavi-datapacket FILE [--csv] [--todos]: shows a data packet.
-#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "datapacket/DataPacket.h"
 #include "datapacket/Viewer.h"
+#include "platform/Plataforma.h"
 
 int main(int argc, char** argv) {
+    kavi::plataforma::preparaTerminal();
+    const std::vector<std::string> args = kavi::plataforma::argumentos(argc, argv);
     kavi::datapacket::ViewOptions opt;
     const char* file = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--csv") == 0) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--csv") {
             opt.csv = true;
-        } else if (std::strcmp(argv[i], "--todos") == 0) {
+        } else if (args[i] == "--todos") {
             opt.allRecords = true;
-        } else if (argv[i][0] == '-' || file) {
+        } else if (args[i].empty() || args[i][0] == '-' || file) {
             file = nullptr;
             break;
         } else {
-            file = argv[i];
+            file = args[i].c_str();
         }
     }
     if (!file) {

@@ -21,14 +21,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
 #include "TerminalGeracao.h"
 #include "config/Arquivo.h"
 #include "config/Config.h"
@@ -40,6 +32,7 @@
 #include "generation/ParametrosSiope.h"
 #include "generation/Pendencias.h"
 #include "generation/ResumoGeracao.h"
+#include "platform/Plataforma.h"
 
 #ifdef KAVI_RELATORIO_PDF
 #include "RelatorioPdf.h"
@@ -75,13 +68,13 @@ struct Opcoes {
     bool geracao = false;  // an option of the run was given
 };
 
-std::optional<Opcoes> leOpcoes(int argc, char** argv) {
+std::optional<Opcoes> leOpcoes(const std::vector<std::string>& args) {
     Opcoes o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
         auto valor = [&](std::optional<std::string>& destino) {
-            if (i + 1 >= argc) return false;
-            destino = argv[++i];
+            if (i + 1 >= args.size()) return false;
+            destino = args[++i];
             return true;
         };
         if (a != "--pasta" && a != "--resumo" && a != "--pendencias") o.geracao = true;
@@ -165,7 +158,8 @@ std::string segundos(double s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto op = leOpcoes(argc, argv);
+    plataforma::preparaTerminal();
+    const auto op = leOpcoes(plataforma::argumentos(argc, argv));
     if (!op) {
         std::fputs(kUso, stderr);
         return 2;
@@ -193,7 +187,7 @@ int main(int argc, char** argv) {
     if (op->pdf) grafico = std::make_unique<cli::SessaoGrafica>();
 #endif
     cli::InteracaoTerminal ui(stderr);
-    cli::PainelTerminal painel(stderr, isatty(fileno(stderr)) != 0);
+    cli::PainelTerminal painel(stderr, plataforma::ehTerminal(stderr));
     ui.painel = &painel;
     ui.resposta = op->pdf;
 

@@ -2,10 +2,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
+#include <cstdio>
 #include <system_error>
 
 #include "core/Errors.h"
+#include "platform/Plataforma.h"
 
 namespace kavi::config {
 
@@ -23,14 +24,9 @@ bool igualSemCaixa(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-std::filesystem::path caminhoFs(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+std::filesystem::path caminhoFs(std::string_view utf8) { return plataforma::caminho(utf8); }
 
-std::string textoCaminho(const std::filesystem::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
+std::string textoCaminho(const std::filesystem::path& p) { return plataforma::texto(p); }
 
 std::optional<std::filesystem::path> encontraArquivo(const std::filesystem::path& pasta, std::string_view nome) {
     std::error_code ec;
@@ -50,24 +46,24 @@ std::optional<std::filesystem::path> encontraArquivo(const std::filesystem::path
 void gravaArquivoInteiro(const std::filesystem::path& destino, std::string_view bytes) {
     static std::atomic<unsigned> contador{0};
     const auto marca = std::chrono::steady_clock::now().time_since_epoch().count();
-    auto temporario = destino;
-    temporario += caminhoFs(".tmp" + std::to_string(marca) + "_" + std::to_string(contador++));
     const std::string falha = "Não foi possível gravar o arquivo: " + textoCaminho(destino);
-    {
-        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
-        if (!out) throw FileError(falha);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temporario, ec);
-            throw FileError(falha);
-        }
+    std::filesystem::path temporario;
+    std::FILE* f = nullptr;
+    std::string erro;
+    for (int tentativa = 0; tentativa < 100 && !f; ++tentativa) {
+        temporario = destino;
+        temporario += caminhoFs(".tmp" + std::to_string(marca) + "_" + std::to_string(contador++));
+        bool existia = false;
+        f = plataforma::criaArquivoNovo(temporario, existia, erro);
+        if (!f && !existia) break;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporario, destino, ec);
-    if (ec) {
+    if (!f) throw FileError(falha);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // Flushed to disk before the replace: a crash right after it must not leave an empty file.
+    ok = plataforma::gravaNoDisco(f, erro) && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || !plataforma::substituiArquivo(temporario, destino, erro)) {
+        std::error_code ec;
         std::filesystem::remove(temporario, ec);
         throw FileError(falha);
     }

@@ -1,15 +1,11 @@
 #include "config/Config.h"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "config/Arquivo.h"
 #include "config/IniFile.h"
 #include "core/Errors.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "platform/Plataforma.h"
 
 namespace kavi::config {
 
@@ -42,51 +38,17 @@ bool contemArquivo(const std::string& pasta, const std::string& nome) {
     return encontraArquivo(caminhoFs(pasta), nome).has_value();
 }
 
-#ifdef _WIN32
-std::string utf8(const wchar_t* w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string s(static_cast<std::size_t>(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
-    return s;
-}
-
-std::optional<std::string> variavel(const wchar_t* nome) {
-    const wchar_t* v = _wgetenv(nome);
-    if (!v) return std::nullopt;
-    return utf8(v);
-}
-#else
-std::optional<std::string> variavel(const char* nome) {
-    const char* v = std::getenv(nome);
-    if (!v) return std::nullopt;
-    return std::string(v);
-}
-#endif
 }  // namespace
 
 Ambiente Ambiente::doProcesso() {
     Ambiente a;
-#ifdef _WIN32
-    a.separadorLocal = "\\";
-    a.appdata = variavel(L"APPDATA");
-    auto pasta = variavel(L"KAVI_PASTA_PROGRAMA");
+    a.separadorLocal = plataforma::separadorPasta();
+    a.appdata = plataforma::variavel("APPDATA");
+    auto pasta = plataforma::variavel("KAVI_PASTA_PROGRAMA");
     if (!pasta || pasta->empty()) {
-        std::wstring nome(32768, L'\0');
-        const DWORD n = GetModuleFileNameW(nullptr, nome.data(), static_cast<DWORD>(nome.size()));
-        nome.resize(n);
-        pasta = textoCaminho(std::filesystem::path(nome).parent_path());
+        const auto exe = plataforma::pastaExecutavel();
+        pasta = exe ? textoCaminho(*exe) : std::string(".");
     }
-#else
-    a.separadorLocal = "/";
-    a.appdata = variavel("APPDATA");
-    auto pasta = variavel("KAVI_PASTA_PROGRAMA");
-    if (!pasta || pasta->empty()) {
-        std::error_code ec;
-        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        pasta = ec ? std::string(".") : textoCaminho(exe.parent_path());
-    }
-#endif
     a.pastaPrograma = comSeparador(*pasta, a.separadorLocal);
     return a;
 }
@@ -113,9 +75,10 @@ std::string LocalizaPastaIni(const Ambiente& amb, const std::string& nomeArquivo
         if (ec || !std::filesystem::is_directory(destino, ec)) return programa;
         const auto origem = encontraArquivo(caminhoFs(programa), nomeArquivo);
         if (!origem) return programa;
-        // copy_options::none refuses to overwrite a file another session made meanwhile.
-        std::filesystem::copy_file(*origem, destino / caminhoFs(nomeArquivo), std::filesystem::copy_options::none, ec);
-        if (ec && !contemArquivo(porUsuario, nomeArquivo)) return programa;
+        // Never over a file another session made meanwhile.
+        if (plataforma::copiaSemSobrescrever(*origem, destino / caminhoFs(nomeArquivo)) == plataforma::Copia::Falhou &&
+            !contemArquivo(porUsuario, nomeArquivo))
+            return programa;
     }
     return contemArquivo(porUsuario, nomeArquivo) ? porUsuario : programa;
 }

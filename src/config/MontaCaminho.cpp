@@ -5,6 +5,7 @@
 #include "config/Config.h"
 #include "core/Errors.h"
 #include "core/Value.h"
+#include "platform/Plataforma.h"
 
 namespace kavi::config {
 
@@ -153,11 +154,8 @@ Localizacao PlanejaCaminho(const ValoresCaminho& v, const std::string& tipo, con
 void CriaPasta(const std::string& pasta, CriacaoPasta modo) {
     if (modo == CriacaoPasta::Nenhuma || pasta.empty()) return;
     std::string semFim = pasta;
-#ifdef _WIN32
-    while (semFim.size() > 1 && (semFim.back() == '/' || semFim.back() == '\\')) semFim.pop_back();
-#else
-    while (semFim.size() > 1 && semFim.back() == '/') semFim.pop_back();
-#endif
+    const char local = plataforma::separadorPasta()[0];
+    while (semFim.size() > 1 && (semFim.back() == '/' || semFim.back() == local)) semFim.pop_back();
     const auto p = caminhoFs(semFim);
     std::error_code ec;
     if (std::filesystem::is_directory(p, ec)) return;

@@ -1,15 +1,14 @@
 #include "datapacket/AtomicFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "core/Errors.h"
+#include "platform/Plataforma.h"
 
 namespace kavi {
 
@@ -18,55 +17,53 @@ std::atomic<unsigned> counter{0};
 }
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-    // O_EXCL on a name of our own keeps the usual permissions (umask), unlike mkstemp's 0600.
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = path_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007;
+    std::string why;
+    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+        temp_ = path_ + ".tmp" + std::to_string(stamp) + "-" + std::to_string(counter++);
+        bool existed = false;
+        file_ = plataforma::criaArquivoNovo(plataforma::caminho(temp_), existed, why);
+        if (!file_ && !existed) break;
     }
-    if (fd_ < 0) {
-        int err = errno;
+    if (!file_) {
         temp_.clear();
-        fail("cannot create a temporary file beside it", err);
+        fail("cannot create a temporary file beside it", why);
     }
 }
 
 AtomicFile::~AtomicFile() { discard(); }
 
 void AtomicFile::discard() noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!temp_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(plataforma::caminho(temp_), ec);
+    }
     temp_.clear();
 }
 
-void AtomicFile::fail(const std::string& what, int err) {
+void AtomicFile::fail(const std::string& what, const std::string& why) {
     discard();
-    throw FileError("Cannot write file '" + path_ + "': " + what + " (" + std::strerror(err) + ")");
+    throw FileError("Cannot write file '" + path_ + "': " + what + " (" + why + ")");
 }
 
 void AtomicFile::write(std::string_view bytes) {
-    if (fd_ < 0) throw FileError("Cannot write file '" + path_ + "': already closed");
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("write failed", errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!file_) throw FileError("Cannot write file '" + path_ + "': already closed");
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+        fail("write failed", std::strerror(errno));
 }
 
 void AtomicFile::commit() {
-    if (fd_ < 0) throw FileError("Cannot write file '" + path_ + "': already closed");
-    // Without the flush a crash after the rename could leave an empty target.
-    if (::fsync(fd_) != 0) fail("flush to disk failed", errno);
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail("close failed", errno);
-    std::error_code ec;
-    std::filesystem::rename(temp_, path_, ec);
-    if (ec) fail("cannot replace it", ec.value());
+    if (!file_) throw FileError("Cannot write file '" + path_ + "': already closed");
+    // Without the flush a crash after the replace could leave an empty target.
+    std::string why;
+    if (!plataforma::gravaNoDisco(file_, why)) fail("flush to disk failed", why);
+    std::FILE* f = file_;
+    file_ = nullptr;
+    if (std::fclose(f) != 0) fail("close failed", std::strerror(errno));
+    if (!plataforma::substituiArquivo(plataforma::caminho(temp_), plataforma::caminho(path_), why))
+        fail("cannot replace it", why);
     temp_.clear();
 }
 

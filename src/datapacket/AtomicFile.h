@@ -2,6 +2,7 @@
 // A file written whole or not at all: bytes go to a temporary file in the target's
 // folder, and commit() renames it over the target. Without commit() (an exception on
 // the way) the temporary file is removed and the target is left as it was.
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,12 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    [[noreturn]] void fail(const std::string& what, int err);
+    [[noreturn]] void fail(const std::string& what, const std::string& why);
     void discard() noexcept;
 
     std::string path_;
     std::string temp_;
-    int fd_ = -1;
+    std::FILE* file_ = nullptr;
 };
 
 // Writes bytes to path through an AtomicFile.

@@ -1,6 +1,5 @@
 // The reader: pugixml without its own escape handling, so the attribute bytes reach
 // us untouched and are decoded here in the file's encoding.
-#include <iconv.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "core/Cp1252.h"
 #include "datapacket/DataPacket.h"
 #include "datapacket/PacketFormat.h"
+#include "platform/Plataforma.h"
 
 namespace kavi::datapacket {
 
@@ -69,7 +69,7 @@ std::string declaredEncoding(const char* buf, std::size_t size) {
     return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end));
 }
 
-// Whole text in `name` to UTF-8 through the C library's converter. nullopt when it does
+// Whole text in `name` to UTF-8 through the system's converter. nullopt when it does
 // not know the name; `badByte` receives the offset of bytes that are not in it.
 std::optional<std::string> iconvToUtf8(const std::string& name, const char* buf, std::size_t size,
                                        std::size_t& badByte) {
@@ -78,39 +78,7 @@ std::optional<std::string> iconvToUtf8(const std::string& name, const char* buf,
         name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.:+") !=
             std::string::npos)
         return std::nullopt;
-    iconv_t cd = iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
-    std::string out(size + size / 2 + 16, '\0');
-    char* in = const_cast<char*>(buf);
-    std::size_t inLeft = size, used = 0;
-    badByte = std::string::npos;
-    while (inLeft > 0) {
-        char* o = out.data() + used;
-        std::size_t oLeft = out.size() - used;
-        const std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-        used = out.size() - oLeft;
-        if (r != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        badByte = static_cast<std::size_t>(in - buf);  // EILSEQ, or EINVAL for a cut sequence
-        return std::string();
-    }
-    // Shift states end here, as the end of the text ends them.
-    for (;;) {
-        char* o = out.data() + used;
-        std::size_t oLeft = out.size() - used;
-        if (iconv(cd, nullptr, nullptr, &o, &oLeft) != static_cast<std::size_t>(-1)) {
-            used = out.size() - oLeft;
-            break;
-        }
-        if (errno != E2BIG) break;
-        out.resize(out.size() * 2);
-    }
-    out.resize(used);
-    return out;
+    return plataforma::paraUtf8(name, buf, size, badByte);
 }
 
 // Bytes copied as they are while decoding an attribute value.
@@ -624,10 +592,11 @@ namespace {
 
 Dataset loadFile(const std::string& path, const NumberSink* numbers) {
     std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
+    const auto arquivo = plataforma::caminho(path);
+    auto status = std::filesystem::status(arquivo, ec);
     if (!std::filesystem::exists(status)) throw FileNotFoundError(path + ": file not found");
     if (std::filesystem::is_directory(status)) throw FileError(path + ": is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(arquivo, std::ios::binary);
     if (!in) throw FileError(path + ": cannot be opened");
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();

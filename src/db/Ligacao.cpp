@@ -1,10 +1,5 @@
 #include "db/Ligacao.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <iberror.h>
@@ -22,6 +17,7 @@
 #include "config/Config.h"
 #include "core/Cp1252.h"
 #include "core/Errors.h"
+#include "platform/Plataforma.h"
 
 namespace kavi::db {
 
@@ -35,21 +31,9 @@ struct ClienteFb {
     ISC_LONG (*sqlcode)(const ISC_STATUS*) = nullptr;
 };
 
-std::string bibliotecaPadraoConexao() {
-#ifdef _WIN32
-    return "gds32.DLL";
-#else
-    return "libfbclient.so.2";
-#endif
-}
+std::string bibliotecaPadraoConexao() { return plataforma::bibliotecaClienteConexao(); }
 
-std::string bibliotecaPadraoSonda() {
-#ifdef _WIN32
-    return "fbclient.dll";
-#else
-    return "libfbclient.so.2";
-#endif
-}
+std::string bibliotecaPadraoSonda() { return plataforma::bibliotecaClienteSonda(); }
 
 Credenciais credenciais(const config::Ambiente& amb) {
     return {config::UsuarioBanco(amb), config::SenhaBanco(amb)};
@@ -57,20 +41,6 @@ Credenciais credenciais(const config::Ambiente& amb) {
 
 namespace {
 
-#ifdef _WIN32
-void* abreBiblioteca(const std::string& n) { return reinterpret_cast<void*>(LoadLibraryA(n.c_str())); }
-void* simbolo(void* h, const char* s) { return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(h), s)); }
-void fechaBiblioteca(void* h) { FreeLibrary(static_cast<HMODULE>(h)); }
-std::string erroBiblioteca() { return "código " + std::to_string(GetLastError()); }
-#else
-void* abreBiblioteca(const std::string& n) { return dlopen(n.c_str(), RTLD_NOW | RTLD_LOCAL); }
-void* simbolo(void* h, const char* s) { return dlsym(h, s); }
-void fechaBiblioteca(void* h) { dlclose(h); }
-std::string erroBiblioteca() {
-    const char* e = dlerror();
-    return e ? e : "?";
-}
-#endif
 
 // Libraries stay loaded for the life of the process: the client library keeps
 // threads and plugins that do not survive being unloaded.
@@ -80,14 +50,14 @@ ClienteFb& carrega(const std::string& nome) {
     std::lock_guard lock(mtx);
     if (auto it = carregados.find(nome); it != carregados.end()) return *it->second;
 
-    void* h = abreBiblioteca(nome);
+    std::string motivo;
+    void* h = plataforma::carregaBiblioteca(nome, motivo);
     if (!h)
-        throw DatabaseError("Não foi possível carregar a biblioteca cliente do Firebird \"" + nome + "\": " +
-                            erroBiblioteca());
+        throw DatabaseError("Não foi possível carregar a biblioteca cliente do Firebird \"" + nome + "\": " + motivo);
     using GetMaster = IMaster* (*)();
-    auto getMaster = reinterpret_cast<GetMaster>(simbolo(h, "fb_get_master_interface"));
+    auto getMaster = reinterpret_cast<GetMaster>(plataforma::simbolo(h, "fb_get_master_interface"));
     if (!getMaster) {
-        fechaBiblioteca(h);
+        plataforma::liberaBiblioteca(h);
         throw DatabaseError("A biblioteca \"" + nome + "\" não é um cliente do Firebird (sem fb_get_master_interface).");
     }
     auto c = std::make_unique<ClienteFb>();
@@ -95,7 +65,7 @@ ClienteFb& carrega(const std::string& nome) {
     c->master = getMaster();
     c->util = c->master->getUtilInterface();
     c->provider = c->master->getDispatcher();
-    c->sqlcode = reinterpret_cast<ISC_LONG (*)(const ISC_STATUS*)>(simbolo(h, "isc_sqlcode"));
+    c->sqlcode = reinterpret_cast<ISC_LONG (*)(const ISC_STATUS*)>(plataforma::simbolo(h, "isc_sqlcode"));
     return *carregados.emplace(nome, std::move(c)).first->second;
 }
 

@@ -7,18 +7,14 @@
 #include "config/Arquivo.h"
 #include "core/Cp1252.h"
 #include "core/Errors.h"
+#include "platform/Plataforma.h"
 
 namespace kavi::generation {
 
 namespace {
 
 std::FILE* abreArquivo(const std::string& caminho, const char* modo) {
-#ifdef _WIN32
-    std::wstring m(modo, modo + std::char_traits<char>::length(modo));
-    return _wfopen(config::caminhoFs(caminho).c_str(), m.c_str());
-#else
-    return std::fopen(config::caminhoFs(caminho).c_str(), modo);
-#endif
+    return plataforma::abreArquivo(config::caminhoFs(caminho), modo);
 }
 
 // Windows-1252 bytes; a character without one becomes "?" rather than losing the line.

@@ -9,6 +9,7 @@
 #include "core/Errors.h"
 #include "datapacket/DataPacket.h"
 #include "generation/ParametrosSiope.h"
+#include "platform/Plataforma.h"
 
 namespace kavi::generation {
 
@@ -48,12 +49,7 @@ namespace {
 
 Date hojeDoSistema() {
     const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    const std::tm tm = plataforma::horaLocal(t);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 

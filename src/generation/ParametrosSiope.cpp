@@ -8,6 +8,7 @@
 #include "config/IniFile.h"
 #include "core/Cp1252.h"
 #include "core/Errors.h"
+#include "platform/Plataforma.h"
 
 namespace kavi::generation {
 
@@ -47,7 +48,10 @@ std::string caractere(const std::string& valor, std::size_t i) {
 
 std::string juntaCaminho(const std::string& pasta, const std::string& nome) {
     if (pasta.empty() || pasta.back() == '/' || pasta.back() == '\\') return pasta + nome;
-    return pasta + "/" + nome;
+    // The folder's own separator, else the system's.
+    if (pasta.find('\\') != std::string::npos) return pasta + "\\" + nome;
+    if (pasta.find('/') != std::string::npos) return pasta + "/" + nome;
+    return pasta + plataforma::separadorPasta() + nome;
 }
 
 ParametrosSiope ParametrosSiope::ler(const std::string& pasta) {

@@ -1,14 +1,10 @@
 #include "generation/Regional.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <string>
 
-#ifndef _WIN32
-#include <langinfo.h>
-#include <locale.h>
-#endif
+#include "platform/Plataforma.h"
 
 namespace kavi::generation {
 
@@ -38,41 +34,13 @@ Regional Regional::comDecimal(char decimal) {
     return decimal == '.' ? Regional{'.', ','} : Regional{',', '.'};
 }
 
-namespace {
-
-// A separator the locale leaves out (C and POSIX have no grouping) or that has no single
-// ASCII byte (a narrow no-break space) is derived from the other one.
-Regional deSeparadores(const char* decimal, const char* milhar) {
-    Regional r{'.', ','};
-    if (decimal && decimal[0]) r.decimal = decimal[0];
-    const char sep = (milhar && milhar[0] && !milhar[1]) ? milhar[0] : '\0';
-    r.milhar = (sep && static_cast<unsigned char>(sep) < 0x80 && sep != r.decimal) ? sep : (r.decimal == ',' ? '.' : ',');
-    return r;
-}
-
-}  // namespace
-
 Regional Regional::doSistema() {
-#ifdef _WIN32
-    // Query the environment's locale and put the program's back as it was.
-    const char* atual = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string antes = atual ? atual : "C";
-    Regional r{'.', ','};
-    if (std::setlocale(LC_NUMERIC, "")) {
-        const std::lconv* lc = std::localeconv();
-        if (lc) r = deSeparadores(lc->decimal_point, lc->thousands_sep);
-        std::setlocale(LC_NUMERIC, antes.c_str());
-    }
+    const auto s = plataforma::separadoresRegionais();
+    Regional r{s.decimal ? s.decimal : '.', ','};
+    // Locales without grouping (C, POSIX) leave it empty; non-ASCII ones (a narrow
+    // no-break space) have no single byte: derive it from the decimal separator.
+    r.milhar = (s.milhar && s.milhar != r.decimal) ? s.milhar : (r.decimal == ',' ? '.' : ',');
     return r;
-#else
-    // A locale object of its own: the process's locale, which the GUI library sets from
-    // the environment when it starts, is neither read nor changed.
-    locale_t loc = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0)) return Regional{'.', ','};
-    const Regional r = deSeparadores(::nl_langinfo_l(RADIXCHAR, loc), ::nl_langinfo_l(THOUSEP, loc));
-    ::freelocale(loc);
-    return r;
-#endif
 }
 
 std::string formataAbsoluto(double v, const Regional& r) {

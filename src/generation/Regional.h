@@ -9,10 +9,9 @@ struct Regional {
     char decimal = ',';
     char milhar = '.';
 
-    // The settings of the process's environment: on Linux the locale named by LC_ALL,
-    // LC_NUMERIC or LANG, read into a locale object of its own, so the answer is the same
-    // before and after the GUI library sets the process's locale; a separator the locale
-    // leaves out is derived from the other one.
+    // The settings of the process's environment: on Windows the user's regional options,
+    // on Linux the locale named by LC_ALL, LC_NUMERIC or LANG (without changing the
+    // program's own locale); a separator they leave out is derived from the other one.
     static Regional doSistema();
     // For a decimal separator given by the user: ',' (thousands '.') or '.' (thousands ',').
     static Regional comDecimal(char decimal);

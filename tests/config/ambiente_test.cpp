@@ -19,7 +19,8 @@ struct Instalacao {
     void ini(const std::string& conteudo, const std::string& nome = "KAVI.INI") {
         PastaTemporaria::grava(t.raiz() / "programa" / nome, conteudo);
     }
-    std::string porUsuario() const { return t.pasta("appdata") + "Tremanto/KAVI_8/"; }
+    // APPDATA is set below as the folder + "/appdata", so the per-user folder uses "/".
+    std::string porUsuario() const { return t.raiz().string() + "/appdata/Tremanto/KAVI_8/"; }
 };
 
 TEST(LocalizaPastaIni, ServicosDeTerminal) {

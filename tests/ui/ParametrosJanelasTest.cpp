@@ -121,6 +121,9 @@ private slots:
         con->fecha();
         QCOMPARE(test::isqlValue(test::demoDb(dir->path(), 2016), "SELECT SIOPE_VINCULO FROM CADCLI;"), grupo);
     }
+#else
+private slots:
+    void janelasDeParametros() { QSKIP("precisa de uma base Firebird de demonstração, e não há cliente Firebird nesta compilação (Windows)"); }
 #endif
 };
 

@@ -188,6 +188,8 @@ private slots:
         QCOMPARE(ui_.caixas.size(), std::size_t(1));  // the question; no success message
         QCOMPARE(w.editor().grade().pendentes(), std::size_t(0));
     }
+#else
+    void modosComBaseDemo() { QSKIP("precisa de uma base Firebird de demonstração, e não há cliente Firebird nesta compilação (Windows)"); }
 #endif
 };
 

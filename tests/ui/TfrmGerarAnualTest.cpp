@@ -147,6 +147,9 @@ private slots:
         QCOMPARE(janela.edEmpresa()->text(), codigo);
         QCOMPARE(janela.lblNome()->text(), nomes);
     }
+#else
+private slots:
+    void geracaoComBaseDemo() { QSKIP("precisa de uma base Firebird de demonstração, e não há cliente Firebird nesta compilação (Windows)"); }
 #endif
 };
 

@@ -193,6 +193,8 @@ private slots:
         QVERIFY(!nome.contains(QChar::ReplacementCharacter));
         QCOMPARE(nome.toStdString(), cliente.get("CLNT1").asText());
     }
+#else
+    void paineisDaBaseDemo() { QSKIP("precisa de uma base Firebird de demonstração, e não há cliente Firebird nesta compilação (Windows)"); }
 #endif
 
     // A failure reading CADCLI goes to the handler; the window stays with what it filled.

@@ -1,0 +1,16 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the posix thread model,
+# which std::thread and std::mutex need).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(KAVI_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${KAVI_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${KAVI_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${KAVI_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${KAVI_MINGW_PREFIX})
+# Folders built for Windows here (pugixml, GoogleTest, Qt) are searched like the sysroot.
+list(APPEND CMAKE_FIND_ROOT_PATH ${KAVI_MINGW_EXTRA_ROOTS})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KAVI_MINGW_EXTRA_ROOTS)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
