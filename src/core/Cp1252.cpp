@@ -108,4 +108,23 @@ std::string_view left(std::string_view s, std::size_t n) {
     return s;
 }
 
+std::string fromUtf8Lossy(std::string_view utf8) {
+    if (auto b = fromUtf8(utf8)) return *b;
+    std::string r;
+    r.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const std::size_t n = decodeUtf8(utf8, i, c);
+        if (n == 0) {
+            r += '?';
+            ++i;
+            continue;
+        }
+        const int b = byteOf(c);
+        r += b < 0 ? '?' : static_cast<char>(b);
+        i += n;
+    }
+    return r;
+}
+
 }  // namespace kavi::cp1252

@@ -11,6 +11,9 @@ std::string toUtf8(std::string_view bytes);
 // The Windows-1252 bytes of a UTF-8 text; nullopt when a character has no byte.
 // On failure badIndex (when given) receives the character's byte offset in the input.
 std::optional<std::string> fromUtf8(std::string_view utf8, std::size_t* badIndex = nullptr);
+// The same, where a character without a byte (or a malformed sequence) becomes "?": for
+// text files, where losing a line would be worse than one character.
+std::string fromUtf8Lossy(std::string_view utf8);
 // Number of characters (code points) of a UTF-8 text.
 std::size_t length(std::string_view utf8);
 // The first n characters of a UTF-8 text.

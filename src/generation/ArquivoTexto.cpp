@@ -17,25 +17,6 @@ std::FILE* abreArquivo(const std::string& caminho, const char* modo) {
     return plataforma::abreArquivo(config::caminhoFs(caminho), modo);
 }
 
-// Windows-1252 bytes; a character without one becomes "?" rather than losing the line.
-std::string bytesAnsi(const std::string& utf8) {
-    if (auto b = cp1252::fromUtf8(utf8)) return *b;
-    std::string r;
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        std::size_t n = cp1252::decodeUtf8(utf8, i, c);
-        if (n == 0) {
-            r += '?';
-            ++i;
-            continue;
-        }
-        const int b = cp1252::byteOf(c);
-        r += b < 0 ? '?' : static_cast<char>(b);
-        i += n;
-    }
-    return r;
-}
-
 }  // namespace
 
 void ArquivoTexto::abre(const std::string& caminho) {
@@ -54,7 +35,7 @@ void ArquivoTexto::abre(const std::string& caminho) {
 bool ArquivoTexto::adicionaLinha(const std::string& linha) {
     std::FILE* f = abreArquivo(caminho_, "ab");
     if (!f) return false;
-    const std::string bytes = bytesAnsi(linha) + "\r\n";
+    const std::string bytes = cp1252::fromUtf8Lossy(linha) + "\r\n";
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fclose(f) == 0 && ok;
     return ok;

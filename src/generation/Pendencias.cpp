@@ -117,21 +117,7 @@ std::string arquivo(const std::vector<Pendencia>& p) {
     std::string utf8 = std::string(kCabecalho) + "\r\n";
     for (const Pendencia& x : p) utf8 += linha(x) + "\r\n";
     // A character Windows-1252 has no byte for is written "?", as on the text file's lines.
-    std::string bytes;
-    bytes.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        const std::size_t n = cp1252::decodeUtf8(utf8, i, c);
-        if (n == 0) {
-            bytes += '?';
-            ++i;
-            continue;
-        }
-        const int b = cp1252::byteOf(c);
-        bytes += b < 0 ? '?' : static_cast<char>(b);
-        i += n;
-    }
-    return bytes;
+    return cp1252::fromUtf8Lossy(utf8);
 }
 
 void grava(const std::string& caminho, const std::vector<Pendencia>& p) { writeFileAtomically(caminho, arquivo(p)); }

@@ -24,26 +24,10 @@ std::string textoDe(const Value& v) {
 }
 
 // A key or name as one field of a line of the summary file.
-std::string campoCsv(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        const std::size_t n = cp1252::decodeUtf8(utf8, i, c);
-        if (n == 0) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        i += n;
-        if (c == ';' || c == '\r' || c == '\n') {
-            out += ' ';
-        } else {
-            const int b = cp1252::byteOf(c);
-            out += b < 0 ? '?' : static_cast<char>(b);
-        }
-    }
-    return out;
+std::string campoCsv(std::string utf8) {
+    for (char& c : utf8)
+        if (c == ';' || c == '\r' || c == '\n') c = ' ';
+    return cp1252::fromUtf8Lossy(utf8);
 }
 
 }  // namespace
