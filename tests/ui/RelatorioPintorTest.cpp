@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Pdf.h"
 #include "Registro.h"
 #include "core/Dataset.h"
 #include "ui/RelatorioPintor.h"
@@ -34,13 +35,6 @@ class RelatorioPintorTest : public QObject {
         return ds;
     }
 
-    static int paginasDoPdf(const QString& arquivo) {
-        QFile f(arquivo);
-        if (!f.open(QIODevice::ReadOnly)) return -1;
-        const QByteArray b = f.readAll();
-        return static_cast<int>(b.count("/Type /Page\n") + b.count("/Type /Page\r") + b.count("/Type /Page ") +
-                                b.count("/Type /Page>") + b.count("/Type /Page/"));
-    }
 
 private slots:
     void pdfHasTheModelsPagesGroupsAndTotals() {

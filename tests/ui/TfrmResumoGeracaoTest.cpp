@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 
+#include "Pdf.h"
 #include "Registro.h"
 #include "common/InteracaoGravada.h"
 #include "datapacket/DataPacket.h"
@@ -69,13 +70,6 @@ class TfrmResumoGeracaoTest : public QObject {
               despesa);
     }
 
-    static int paginasDoPdf(const QString& arquivo) {
-        QFile f(arquivo);
-        if (!f.open(QIODevice::ReadOnly)) return -1;
-        const QByteArray b = f.readAll();
-        return static_cast<int>(b.count("/Type /Page\n") + b.count("/Type /Page\r") + b.count("/Type /Page ") +
-                                b.count("/Type /Page>") + b.count("/Type /Page/"));
-    }
 
     static QString celula(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
 
