@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The desktop program from the Windows zip, under Wine on a virtual X display: unpacked
-# in a folder with accents next to a KAVI.INI whose client library is absent, started
-# with a user name with accents, it shows "Erro na Base de Dados" and ends once the box
-# is closed. A screenshot of the box is left in SCREENSHOT_DIR.
-#   janela_test.sh ZIP LINUX_BUILD SCREENSHOT_DIR
+# The desktop program from the Windows zip, under Wine on a virtual X display. Unpacked in
+# a folder with accents and started with a user name with accents, next to a KAVI.INI
+# whose client library is absent (there is no Windows client of Firebird here), it shows
+# "Erro na Base de Dados" and ends once the box is answered; the same with a database
+# folder that does not exist. Then the main window as the Windows build draws it (the
+# window test program, with a stand-in entity row). Screenshots are left in SCREENSHOT_DIR.
+#   janela_test.sh ZIP TEST_UI_EXE SCREENSHOT_DIR
 set -uo pipefail
-zip="$1"; shots="$3"
+zip="$1"; test_ui="$2"; shots="$3"
 tmp="$(mktemp -d)"
 xvfb_pid=""; prog_pid=""
+export WINEPREFIX="$tmp/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
   [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
+  wineserver -k >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$tmp"
 }
@@ -19,50 +23,73 @@ ok() { passou=$((passou + 1)); echo "ok: $1"; }
 falha() { falhas=$((falhas + 1)); echo "FALHA: $1"; }
 win() { winepath -w "$1" 2>/dev/null; }
 
-inst="$tmp/Prefeitura de São João"
-mkdir -p "$inst/KAVI8" "$inst/Base/ARQ2016" "$shots"
-(cd "$inst/KAVI8" && cmake -E tar xf "$zip")
-: > "$inst/Base/ARQ2016/KAVI2016.FDB"
-printf '[KAVI]\r\nAno=2016\r\nDLL=fbclient-ausente.dll\r\nCaminho_Base_Dados=%s\\\r\n' "$(win "$inst/Base")" \
-  | iconv -f UTF-8 -t WINDOWS-1252 > "$inst/KAVI8/KAVI.INI"
-
-# A free display number.
+# A free display number, and a Wine prefix of our own born on it: a prefix whose desktop
+# process started without this display (another test's) would keep the windows off it.
 n=90
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$n"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
+wineboot -i >/dev/null 2>&1
+wineserver -w
 
-(cd "$inst/KAVI8" && exec wine ./kavi-siope.exe "JOSÉ DA CONCEIÇÃO") > "$tmp/out.txt" 2>&1 &
-prog_pid=$!
-janela=""
-for _ in $(seq 120); do
-  janela="$(xdotool search --name '^Erro na Base de Dados$' 2>/dev/null | head -n1)"
-  [ -n "$janela" ] && break
-  kill -0 "$prog_pid" 2>/dev/null || break
-  sleep 0.5
-done
-if [ -n "$janela" ]; then
-  ok "kavi-siope.exe shows \"Erro na Base de Dados\""
-  sleep 1
-  import -window root "$shots/kavi-siope-erro-base.png" 2>/dev/null || true
-  xdotool windowactivate --sync "$janela" key --clearmodifiers Return 2>/dev/null \
-    || xdotool key --window "$janela" Return
-else
-  falha "no window \"Erro na Base de Dados\""; cat "$tmp/out.txt"
-  import -window root "$shots/kavi-siope-erro-base.png" 2>/dev/null || true
+inst="$tmp/Prefeitura de São João"
+mkdir -p "$inst/KAVI8" "$inst/Base/ARQ2016" "$shots"
+if ! (cd "$inst/KAVI8" && cmake -E tar xf "$zip") || [ ! -f "$inst/KAVI8/kavi-siope.exe" ]; then
+  falha "the package $zip does not unpack with kavi-siope.exe"
+  echo "$passou passed, $falhas failed"; exit 1
 fi
-fim=""
-for _ in $(seq 60); do
-  kill -0 "$prog_pid" 2>/dev/null || { wait "$prog_pid"; fim=$?; break; }
-  sleep 0.5
-done
-if [ -n "$fim" ]; then
-  prog_pid=""
-  ok "kavi-siope.exe ends once the box is closed (exit $fim)"
+ok "the package unpacks into a folder with accents"
+: > "$inst/Base/ARQ2016/KAVI2016.FDB"
+
+# caso NAME BASE_FOLDER: KAVI.INI (Windows-1252, CRLF) with the absent client library.
+caso() {
+  local nome="$1" base="$2" janela="" fim=""
+  printf '[KAVI]\r\nAno=2016\r\nDLL=fbclient-ausente.dll\r\nCaminho_Base_Dados=%s\\\r\n' "$base" \
+    | iconv -f UTF-8 -t WINDOWS-1252 > "$inst/KAVI8/KAVI.INI"
+  (cd "$inst/KAVI8" && exec wine ./kavi-siope.exe "JOSÉ DA CONCEIÇÃO") > "$tmp/out.txt" 2>&1 &
+  prog_pid=$!
+  for _ in $(seq 120); do
+    janela="$(xdotool search --name '^Erro na Base de Dados$' 2>/dev/null | head -n1)"
+    [ -n "$janela" ] && break
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  sleep 1
+  import -window root "$shots/kavi-siope-erro-base-$nome.png" 2>/dev/null || true
+  if [ -z "$janela" ]; then
+    falha "$nome: no window \"Erro na Base de Dados\""; cat "$tmp/out.txt"
+    return
+  fi
+  ok "$nome: kavi-siope.exe shows \"Erro na Base de Dados\""
+  # Wine takes no synthetic key events: the box gets the focus and a real key press.
+  xdotool windowfocus --sync "$janela" 2>/dev/null
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 60); do
+    kill -0 "$prog_pid" 2>/dev/null || { wait "$prog_pid"; fim=$?; break; }
+    sleep 0.5
+  done
+  if [ -n "$fim" ]; then
+    prog_pid=""
+    ok "$nome: kavi-siope.exe ends once the box is answered (exit $fim)"
+  else
+    falha "$nome: kavi-siope.exe still running after the box was answered"
+    kill "$prog_pid" 2>/dev/null; prog_pid=""
+  fi
+}
+caso cliente-ausente "$(win "$inst/Base")"
+caso pasta-inexistente 'C:\Prefeitura\Não Existe'
+
+# The main window through the Windows platform plugin on this display.
+captura="$shots/kavi-siope-principal.png"
+rm -f "$captura"
+if KAVI_CAPTURA="$(win "$captura")" WINEQT_QPA_PLATFORM=windows \
+     wine "$test_ui" TfrmPrincipalTest desenhoDaJanela -o -,tap > "$tmp/principal.txt" 2>&1 \
+   && [ -s "$captura" ]; then
+  ok "the main window drawn by the Windows build ($captura)"
 else
-  falha "kavi-siope.exe still running after the box was closed"
+  falha "the main window under Wine"; cat "$tmp/principal.txt"
 fi
 echo "$passou passed, $falhas failed"
 [ "$falhas" = 0 ]
