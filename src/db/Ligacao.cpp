@@ -506,6 +506,9 @@ Ligacao::Ligacao(const std::string& biblioteca, const std::string& local, const 
         dpb->insertString(&s.st, isc_dpb_lc_ctype, "NONE");
         dpb->insertInt(&s.st, isc_dpb_sql_dialect, 3);
         dpb->insertString(&s.st, isc_dpb_sql_role_name, "RoleName");
+        // Our names are UTF-8; without this tag the Windows client reads the name in the
+        // system's code page and misses a folder with accents.
+        dpb->insertTag(&s.st, isc_dpb_utf8_filename);
         att_ = cli_.provider->attachDatabase(&s.st, local.c_str(), dpb->getBufferLength(&s.st), dpb->getBuffer(&s.st));
     });
 }
