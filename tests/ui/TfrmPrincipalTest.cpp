@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,28 +171,6 @@ private slots:
         QCOMPARE(w.windowTitle(), Principal::legendaPadrao());
         // After start-up every date reads as dd/mm/yyyy, whatever the system's settings.
         QCOMPARE(QLocale().toString(QDate(2016, 3, 5), QLocale::ShortFormat), QStringLiteral("05/03/2016"));
-        QVERIFY(ui_.caixas.empty());
-    }
-
-    // What the platform in use draws, not just the widgets' state: under Wine on a virtual
-    // display with the Windows platform plugin this is the Windows build's own drawing.
-    // KAVI_CAPTURA names a PNG that keeps it.
-    void desenhoDaJanela() {
-        int geracoes = 0;
-        Principal w(dados(QString::fromUtf8("JOSÉ DA CONCEIÇÃO")), comGeracao(&geracoes));
-        w.showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(200);
-        const QImage img = w.grab().toImage();
-        QVERIFY2(img.width() >= 600 && img.height() >= 400, qPrintable(QStringLiteral("%1x%2").arg(img.width()).arg(img.height())));
-        // Menu, buttons and panel texts give many colours; a window that failed to draw has
-        // one or two.
-        QSet<QRgb> cores;
-        for (int y = 0; y < img.height(); y += 3)
-            for (int x = 0; x < img.width(); x += 3) cores.insert(img.pixel(x, y));
-        QVERIFY2(cores.size() > 16, qPrintable(QString::number(cores.size())));
-        if (const QString arquivo = qEnvironmentVariable("KAVI_CAPTURA"); !arquivo.isEmpty())
-            QVERIFY2(img.save(arquivo), qPrintable(arquivo));
         QVERIFY(ui_.caixas.empty());
     }
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The desktop program from the Windows zip, under Wine on a virtual X display. Unpacked in
 # a folder with accents and started with a user name with accents, next to a KAVI.INI
-# whose client library is absent (there is no Windows client of Firebird here), it shows
-# "Erro na Base de Dados" and ends once the box is answered; the same with a database
-# folder that does not exist. Then the main window as the Windows build draws it (the
-# window test program, with a stand-in entity row). Screenshots are left in SCREENSHOT_DIR.
-#   janela_test.sh ZIP TEST_UI_EXE SCREENSHOT_DIR
+# whose client library is absent, it shows "Erro na Base de Dados" and ends once the box
+# is answered; the same with a database folder that does not exist. Then, through the
+# Firebird client bridge, on a demo installation in that folder: its main window opens on
+# the database and is captured. Screenshots are left in SCREENSHOT_DIR.
+#   janela_test.sh ZIP SCREENSHOT_DIR [LINUX_BUILD BRIDGE_DIR]
 set -uo pipefail
-zip="$1"; test_ui="$2"; shots="$3"
+zip="$1"; shots="$2"; linux="${3:-}"; ponte="${4:-}"
 tmp="$(mktemp -d)"
 xvfb_pid=""; prog_pid=""
 export WINEPREFIX="$tmp/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -43,12 +43,14 @@ fi
 ok "the package unpacks into a folder with accents"
 : > "$inst/Base/ARQ2016/KAVI2016.FDB"
 
-# caso NAME BASE_FOLDER: KAVI.INI (Windows-1252, CRLF) with the absent client library.
+# caso NAME DLL BASE_FOLDER: KAVI.INI (Windows-1252, CRLF) naming that client library and
+# database folder; the program must stop at its connection.
 caso() {
-  local nome="$1" base="$2" janela="" fim=""
-  printf '[KAVI]\r\nAno=2016\r\nDLL=fbclient-ausente.dll\r\nCaminho_Base_Dados=%s\\\r\n' "$base" \
+  local nome="$1" dll="$2" base="$3" janela="" fim=""
+  printf '[KAVI]\r\nAno=2016\r\nDLL=%s\r\nCaminho_Base_Dados=%s\\\r\n' "$dll" "$base" \
     | iconv -f UTF-8 -t WINDOWS-1252 > "$inst/KAVI8/KAVI.INI"
-  (cd "$inst/KAVI8" && exec wine ./kavi-siope.exe "JOSÉ DA CONCEIÇÃO") > "$tmp/out.txt" 2>&1 &
+  (cd "$inst/KAVI8" && WINEDLLPATH="$ponte" FIREBIRD_LOCK="$tmp/lock" exec wine ./kavi-siope.exe "JOSÉ DA CONCEIÇÃO") \
+    > "$tmp/out.txt" 2>&1 &
   prog_pid=$!
   for _ in $(seq 120); do
     janela="$(xdotool search --name '^Erro na Base de Dados$' 2>/dev/null | head -n1)"
@@ -78,18 +80,32 @@ caso() {
     kill "$prog_pid" 2>/dev/null; prog_pid=""
   fi
 }
-caso cliente-ausente "$(win "$inst/Base")"
-caso pasta-inexistente 'C:\Prefeitura\Não Existe'
+mkdir -p "$tmp/lock"
+caso cliente-ausente fbclient-ausente.dll "$(win "$inst/Base")"
+# With a client that works (the bridge), the folder itself is what is missing.
+dll=fbclient-ausente.dll
+[ -n "$ponte" ] && dll="$(win "$ponte/fbclient.dll")"
+caso pasta-inexistente "$dll" 'C:\Prefeitura\Não Existe'
 
-# The main window through the Windows platform plugin on this display.
+# The main window on a real database: the demo installation in the folder with accents.
 captura="$shots/kavi-siope-principal.png"
 rm -f "$captura"
-if KAVI_CAPTURA="$(win "$captura")" WINEQT_QPA_PLATFORM=windows \
-     wine "$test_ui" TfrmPrincipalTest desenhoDaJanela -o -,tap > "$tmp/principal.txt" 2>&1 \
-   && [ -s "$captura" ]; then
-  ok "the main window drawn by the Windows build ($captura)"
+if [ -z "$linux" ] || [ -z "$ponte" ]; then
+  echo "skipped: the main window on a database needs the Linux build and the client bridge"
+elif ! KAVI_MAKE_DEMO="$linux/fixtures/kavi-make-demo" FIREBIRD_LOCK="$tmp/lock" \
+       "$(dirname "$0")/../../scripts/make-demo" "$inst/Base" >/dev/null; then
+  falha "make-demo in $inst/Base"
 else
-  falha "the main window under Wine"; cat "$tmp/principal.txt"
+  printf '[KAVI]\r\nAno=2016\r\nDLL=%s\r\nCaminho_Base_Dados=%s\\\r\n' "$(win "$ponte/fbclient.dll")" \
+    "$(win "$inst/Base")" | iconv -f UTF-8 -t WINDOWS-1252 > "$inst/KAVI8/KAVI.INI"
+  (cd "$inst/KAVI8" && WINEDLLPATH="$ponte" FIREBIRD_LOCK="$tmp/lock" \
+     exec wine ./kavi-siope.exe --captura "$(win "$captura")" "JOSÉ DA CONCEIÇÃO") > "$tmp/principal.txt" 2>&1
+  fim=$?
+  if [ "$fim" = 0 ] && [ -s "$captura" ]; then
+    ok "the main window opens on the database and is captured ($captura)"
+  else
+    falha "the main window on the database: exit $fim"; cat "$tmp/principal.txt"
+  fi
 fi
 echo "$passou passed, $falhas failed"
 [ "$falhas" = 0 ]
