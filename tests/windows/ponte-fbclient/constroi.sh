@@ -10,5 +10,5 @@ header=/usr/include/firebird/IdlFbInterfaces.h
 python3 "$here/gera.py" "$header" "$out/ponte_gerada.inc"
 "${KAVI_HOST_CXX:-c++}" -std=c++17 -O1 -fPIC -Wall -Wno-unused-function -I"$out" -c "$here/ponte.cpp" -o "$out/ponte.o"
 winegcc -c -O1 -Wall "$here/caminho.c" -o "$out/caminho.o"
-wineg++ -shared -o "$out/fbclient.dll" "$out/ponte.o" "$out/caminho.o" "$here/fbclient.spec" -ldl
-winebuild --dll --fake-module -m64 -E "$here/fbclient.spec" -F fbclient.dll -o "$out/fbclient.dll"
+wineg++ -shared -o "$out/fbclient.dll" "$out/ponte.o" "$out/caminho.o" "$here/fbclient.def" -ldl
+winebuild --dll --fake-module -m64 -E "$here/fbclient.def" -F fbclient.dll -o "$out/fbclient.dll"
