@@ -1,17 +1,14 @@
 #include "support/Demo.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "support/Unix.h"
 
 namespace kavi::test {
 
@@ -38,43 +35,15 @@ std::string cacheKey() {
     return k.str();
 }
 
-class FileLock {
-public:
-    explicit FileLock(const fs::path& p) : fd_(::open(p.c_str(), O_CREAT | O_RDWR, 0644)) {
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + p.string());
-    }
-    ~FileLock() {
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_;
-};
-
-std::string shellQuote(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'') r += "'\\''";
-        else r += c;
-    }
-    return r + "'";
-}
-
 void runMakeDemo(const fs::path& dir, int scale, unsigned seed, bool incompleto, Procedimentos forma) {
-    std::string cmd = "KAVI_BUILD_DIR=" + shellQuote(KAVI_BINARY_DIR);
-    if (fs::exists(makeDemoGenerator())) cmd += " KAVI_MAKE_DEMO=" + shellQuote(makeDemoGenerator().string());
-    cmd += " " + shellQuote(makeDemoScript().string()) + " " + shellQuote(dir.string()) + " --scale " +
+    std::string cmd = "KAVI_BUILD_DIR=" + aspasShell(caminhoUnix(KAVI_BINARY_DIR));
+    if (fs::exists(makeDemoGenerator())) cmd += " KAVI_MAKE_DEMO=" + aspasShell(caminhoUnix(makeDemoGenerator()));
+    cmd += " " + aspasShell(caminhoUnix(makeDemoScript())) + " " + aspasShell(caminhoUnix(dir)) + " --scale " +
            std::to_string(scale) + " --seed " + std::to_string(seed) + (incompleto ? " --incompleto" : "") +
            (forma == Procedimentos::Double ? " --double" : "") + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) throw std::runtime_error("could not start make-demo");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    if (::pclose(p) != 0) throw std::runtime_error("make-demo failed:\n" + out);
+    int status = 0;
+    const std::string out = executaUnix(cmd, status);
+    if (status != 0) throw std::runtime_error("make-demo failed:\n" + out);
 }
 
 const fs::path& cachedDemo(int scale, unsigned seed, bool incompleto, Procedimentos forma) {
@@ -85,7 +54,7 @@ const fs::path& cachedDemo(int scale, unsigned seed, bool incompleto, Procedimen
 
     const fs::path root = fs::path(KAVI_BINARY_DIR) / "test-demo";
     fs::create_directories(root);
-    const FileLock lock(root / ".lock");
+    const TravaArquivo lock(root / ".lock");
     const fs::path dir = root / name;
     const std::string key = cacheKey();
     if (readAll(dir / ".key") != key) {
@@ -101,7 +70,11 @@ const fs::path& cachedDemo(int scale, unsigned seed, bool incompleto, Procedimen
 
 }  // namespace
 
-fs::path makeDemoGenerator() { return fs::path(KAVI_BINARY_DIR) / "fixtures" / "kavi-make-demo"; }
+fs::path makeDemoGenerator() {
+    // A build without the generator (the Windows one) uses the Linux build's.
+    if (const char* g = std::getenv("KAVI_MAKE_DEMO"); g && *g) return g;
+    return fs::path(KAVI_BINARY_DIR) / "fixtures" / "kavi-make-demo";
+}
 
 fs::path makeDemoScript() { return fs::path(KAVI_SOURCE_DIR) / "scripts" / "make-demo"; }
 
@@ -120,7 +93,8 @@ fs::path makeDemo(const fs::path& dir, int scale, unsigned seed, bool incompleto
     }
     const fs::path abs = fs::absolute(dir);
     std::ofstream ini(dir / "KAVI.INI", std::ios::binary | std::ios::trunc);
-    ini << "[KAVI]\nAno=2016\nCaminho_Base_Dados=" << abs.string() << "/\nSO_Servidor=LINUX\nDLL=\n";
+    ini << "[KAVI]\nAno=2016\nCaminho_Base_Dados=" << (abs / "").string() << "\nSO_Servidor=LINUX\nDLL="
+        << bibliotecaCliente() << "\n";
     return dir;
 }
 

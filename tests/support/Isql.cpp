@@ -1,7 +1,6 @@
 #include "support/Isql.h"
 
 
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -9,29 +8,11 @@
 #include <stdexcept>
 
 #include "support/TempDir.h"
+#include "support/Unix.h"
 
 namespace kavi::test {
 
 namespace {
-
-std::string quoted(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'') r += "'\\''";
-        else r += c;
-    }
-    return r + "'";
-}
-
-std::string run(const std::string& cmd, int& status) {
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) throw std::runtime_error("could not start: " + cmd);
-    std::string out;
-    std::array<char, 8192> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    status = ::pclose(p);
-    return out;
-}
 
 std::string trimRight(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
@@ -46,10 +27,10 @@ std::string isql(const std::filesystem::path& db, const std::string& sql) {
     const auto script = dir / ("s" + std::to_string(++counter) + ".sql");
     {
         std::ofstream f(script, std::ios::binary);
-        f << "CONNECT " << "'" << db.string() << "' USER 'TVKKAVI8' PASSWORD 'tevo';\n" << sql << "\nCOMMIT;\n";
+        f << "CONNECT " << "'" << caminhoUnix(db) << "' USER 'TVKKAVI8' PASSWORD 'tevo';\n" << sql << "\nCOMMIT;\n";
     }
     int status = 0;
-    std::string out = run("isql-fb -ch UTF8 -q -b -i " + quoted(script.string()) + " 2>&1", status);
+    std::string out = executaUnix("isql-fb -ch UTF8 -q -b -i " + aspasShell(caminhoUnix(script)) + " 2>&1", status);
     if (status != 0) throw std::runtime_error("isql-fb failed on " + db.string() + ":\n" + out);
     return out;
 }

@@ -1,6 +1,8 @@
 #include "support/TempDir.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -9,9 +11,19 @@
 namespace kavi::test {
 
 TempDir::TempDir() {
-    std::string model = (std::filesystem::temp_directory_path() / "kavi-test-XXXXXX").string();
-    if (!::mkdtemp(model.data())) throw std::runtime_error("mkdtemp failed for " + model);
-    path_ = model;
+    // A name nobody holds: create_directory says whether this call made the folder.
+    thread_local std::mt19937_64 aleatorio{std::random_device{}()};
+    const auto base = std::filesystem::temp_directory_path();
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        char nome[32];
+        std::snprintf(nome, sizeof nome, "kavi-test-%012llx",
+                      static_cast<unsigned long long>(aleatorio() & 0xffffffffffffULL));
+        if (std::filesystem::create_directory(base / nome)) {
+            path_ = base / nome;
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder could be made in " + base.string());
 }
 
 TempDir::~TempDir() {

@@ -10,13 +10,17 @@
 // real object. Status objects may be the program's own (its status wrappers): a call
 // gets a real status of the library, filled from the program's before and copied back
 // into it after. Local Windows file names (C:\..., Z:\...) become the Unix names Wine
-// gives them; names with a server ("host:path") pass as they are.
+// gives them; names with a server ("host:path") pass as they are. Three more entry points
+// serve the tests' own support under Wine: a Unix command line run from here (Windows
+// programs cannot start Unix ones), and the Unix name of a Windows path.
 #include <firebird/Interface.h>
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -111,6 +115,11 @@ public:
         if (!programa_) return;
         auto* vt = static_cast<Firebird::IStatus::VTable*>(programa_->cloopVTable);
         const unsigned estado = real_->getState();
+        if ((estado & Firebird::IStatus::STATE_ERRORS) && std::getenv("KAVI_PONTE_RASTRO")) {
+            char texto[1024];
+            masterReal->getUtilInterface()->formatStatus(texto, sizeof texto, real_);
+            std::fprintf(stderr, "ponte fbclient: erro: %s\n", texto);
+        }
         if (estado & Firebird::IStatus::STATE_ERRORS)
             reinterpret_cast<SetVector>(vt->setErrors)(programa_, real_->getErrors());
         if (estado & Firebird::IStatus::STATE_WARNINGS)
@@ -124,6 +133,17 @@ private:
     Firebird::IStatus* real_ = nullptr;
 };
 
+// Wine reaches C: through a link named "c:", and a colon reads as "host:" to the client:
+// the name without links, in memory from malloc (the argument's is freed).
+char* caminhoReal(char* nome_unix) {
+    if (!nome_unix) return nullptr;
+    std::error_code ec;
+    const auto real = std::filesystem::weakly_canonical(nome_unix, ec);
+    if (ec) return nome_unix;
+    std::free(nome_unix);
+    return ::strdup(real.string().c_str());
+}
+
 // The name is UTF-8 when the attachment's parameters say so, else in the system's code
 // page, as the Windows client reads it.
 bool nomeUtf8(unsigned n, const unsigned char* dpb) {
@@ -135,7 +155,7 @@ bool nomeUtf8(unsigned n, const unsigned char* dpb) {
 
 std::string caminhoUnix(const char* nome, unsigned n, const unsigned char* dpb) {
     if (!nome) return {};
-    char* nome_unix = ponte_caminho_unix(nome, nomeUtf8(n, dpb));
+    char* nome_unix = caminhoReal(ponte_caminho_unix(nome, nomeUtf8(n, dpb)));
     std::string r = nome_unix ? nome_unix : nome;
     std::free(nome_unix);
     if (std::getenv("KAVI_PONTE_RASTRO")) std::fprintf(stderr, "ponte fbclient: %s -> %s\n", nome, r.c_str());
@@ -171,3 +191,22 @@ extern "C" KAVI_MS Firebird::IMaster* ponte_fb_get_master_interface() {
 extern "C" KAVI_MS ISC_LONG ponte_isc_sqlcode(const ISC_STATUS* vetor) {
     return carregaCliente() && sqlcodeReal ? sqlcodeReal(vetor) : 0;
 }
+
+// For the tests' own support under Wine: a Unix command line (the Firebird tools,
+// scripts/make-demo) run from here, where Unix programs can be started, and the Unix
+// name of a Windows path given in UTF-8. Results are freed with kavi_ponte_libera.
+extern "C" KAVI_MS int kavi_ponte_executa(const char* comando, char** saida) {
+    *saida = nullptr;
+    FILE* p = ::popen(comando, "r");
+    if (!p) return -1;
+    std::string out;
+    char buf[8192];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = ::pclose(p);
+    *saida = ::strdup(out.c_str());
+    return status;
+}
+
+extern "C" KAVI_MS char* kavi_ponte_caminho(const char* nome) { return caminhoReal(ponte_caminho_unix(nome, 1)); }
+
+extern "C" KAVI_MS void kavi_ponte_libera(void* p) { std::free(p); }
