@@ -13,6 +13,7 @@
 // gives them; names with a server ("host:path") pass as they are. Three more entry points
 // serve the tests' own support under Wine: a Unix command line run from here (Windows
 // programs cannot start Unix ones), and the Unix name of a Windows path.
+// KAVI_PONTE_LIBFBCLIENT names another Linux client than libfbclient.so.2.
 #include <firebird/Interface.h>
 
 #include <dlfcn.h>
@@ -67,10 +68,14 @@ void soltaProxy(const void* p) {
     delete static_cast<const Proxy*>(p);
 }
 
-// KAVI_PONTE_RASTRO=1 lists every call on standard error.
-void rastro(const char* chamada) {
+// KAVI_PONTE_RASTRO=1 lists every call, file name and error on standard error.
+bool rastroLigado() {
     static const bool liga = std::getenv("KAVI_PONTE_RASTRO") != nullptr;
-    if (liga) std::fprintf(stderr, "ponte fbclient: %s\n", chamada);
+    return liga;
+}
+
+void rastro(const char* chamada) {
+    if (rastroLigado()) std::fprintf(stderr, "ponte fbclient: %s\n", chamada);
 }
 
 void* realDe(const void* self) { return static_cast<const Proxy*>(self)->real; }
@@ -115,7 +120,7 @@ public:
         if (!programa_) return;
         auto* vt = static_cast<Firebird::IStatus::VTable*>(programa_->cloopVTable);
         const unsigned estado = real_->getState();
-        if ((estado & Firebird::IStatus::STATE_ERRORS) && std::getenv("KAVI_PONTE_RASTRO")) {
+        if ((estado & Firebird::IStatus::STATE_ERRORS) && rastroLigado()) {
             char texto[1024];
             masterReal->getUtilInterface()->formatStatus(texto, sizeof texto, real_);
             std::fprintf(stderr, "ponte fbclient: erro: %s\n", texto);
@@ -158,7 +163,7 @@ std::string caminhoUnix(const char* nome, unsigned n, const unsigned char* dpb) 
     char* nome_unix = caminhoReal(ponte_caminho_unix(nome, nomeUtf8(n, dpb)));
     std::string r = nome_unix ? nome_unix : nome;
     std::free(nome_unix);
-    if (std::getenv("KAVI_PONTE_RASTRO")) std::fprintf(stderr, "ponte fbclient: %s -> %s\n", nome, r.c_str());
+    if (rastroLigado()) std::fprintf(stderr, "ponte fbclient: %s -> %s\n", nome, r.c_str());
     return r;
 }
 
@@ -167,7 +172,7 @@ std::string caminhoUnix(const char* nome, unsigned n, const unsigned char* dpb) 
 bool carregaCliente() {
     static std::once_flag uma;
     std::call_once(uma, [] {
-        const char* nome = std::getenv("KAVI_PONTE_FBCLIENT");
+        const char* nome = std::getenv("KAVI_PONTE_LIBFBCLIENT");
         void* h = dlopen(nome && *nome ? nome : "libfbclient.so.2", RTLD_NOW | RTLD_GLOBAL);
         if (!h) {
             std::fprintf(stderr, "ponte fbclient: %s\n", dlerror());
