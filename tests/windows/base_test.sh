@@ -13,10 +13,7 @@ export WINEPREFIX="$tmp/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" 
 export FIREBIRD_LOCK="$tmp/lock" KAVI_MAKE_DEMO="$linux/fixtures/kavi-make-demo"
 trap 'wineserver -k >/dev/null 2>&1; rm -rf "$tmp"' EXIT
 mkdir -p "$FIREBIRD_LOCK"
-falhas=0; passou=0
-ok() { passou=$((passou + 1)); echo "ok: $1"; }
-falha() { falhas=$((falhas + 1)); echo "FALHA: $1"; }
-win() { winepath -w "$1" 2>/dev/null; }
+. "$(dirname "$0")/comum.sh"
 wineboot -i >/dev/null 2>&1
 
 # instala NAME MAKE_DEMO_OPTIONS...: the demo in $tmp/linux/NAME and a copy for Windows.
@@ -26,8 +23,7 @@ instala() {
   "$root/scripts/make-demo" "$l" "$@" >/dev/null || { falha "$nome: make-demo $*"; return 1; }
   mkdir -p "$(dirname "$w")"
   cp -a "$l" "$w"
-  printf '[KAVI]\r\nAno=2016\r\nDLL=%s\r\nCaminho_Base_Dados=%s\\\r\n' "$(win "$ponte/fbclient.dll")" "$(win "$w")" \
-    | iconv -f UTF-8 -t WINDOWS-1252 > "$w/KAVI.INI"
+  kavi_ini "$(win "$ponte/fbclient.dll")" "$(win "$w")" "$w/KAVI.INI"
 }
 
 # mesmos NAME FILE...: the files (relative to each installation) have the same bytes.
@@ -75,5 +71,4 @@ if instala pendente --incompleto; then
   fi
 fi
 
-echo "$passou passed, $falhas failed"
-[ "$falhas" = 0 ]
+resultado

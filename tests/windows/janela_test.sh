@@ -18,10 +18,7 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-falhas=0; passou=0
-ok() { passou=$((passou + 1)); echo "ok: $1"; }
-falha() { falhas=$((falhas + 1)); echo "FALHA: $1"; }
-win() { winepath -w "$1" 2>/dev/null; }
+. "$(dirname "$0")/comum.sh"
 
 # A free display number, and a Wine prefix of our own born on it: a prefix whose desktop
 # process started without this display (another test's) would keep the windows off it.
@@ -38,17 +35,16 @@ inst="$tmp/Prefeitura de São João"
 mkdir -p "$inst/KAVI8" "$inst/Base/ARQ2016" "$shots"
 if ! (cd "$inst/KAVI8" && cmake -E tar xf "$zip") || [ ! -f "$inst/KAVI8/kavi-siope.exe" ]; then
   falha "the package $zip does not unpack with kavi-siope.exe"
-  echo "$passou passed, $falhas failed"; exit 1
+  resultado; exit 1
 fi
 ok "the package unpacks into a folder with accents"
 : > "$inst/Base/ARQ2016/KAVI2016.FDB"
 
-# caso NAME DLL BASE_FOLDER: KAVI.INI (Windows-1252, CRLF) naming that client library and
-# database folder; the program must stop at its connection.
+# caso NAME DLL BASE_FOLDER: KAVI.INI naming that client library and database folder; the
+# program must stop at its connection.
 caso() {
   local nome="$1" dll="$2" base="$3" janela="" fim=""
-  printf '[KAVI]\r\nAno=2016\r\nDLL=%s\r\nCaminho_Base_Dados=%s\\\r\n' "$dll" "$base" \
-    | iconv -f UTF-8 -t WINDOWS-1252 > "$inst/KAVI8/KAVI.INI"
+  kavi_ini "$dll" "$base" "$inst/KAVI8/KAVI.INI"
   (cd "$inst/KAVI8" && WINEDLLPATH="$ponte" FIREBIRD_LOCK="$tmp/lock" exec wine ./kavi-siope.exe "JOSÉ DA CONCEIÇÃO") \
     > "$tmp/out.txt" 2>&1 &
   prog_pid=$!
@@ -96,8 +92,7 @@ elif ! KAVI_MAKE_DEMO="$linux/fixtures/kavi-make-demo" FIREBIRD_LOCK="$tmp/lock"
        "$(dirname "$0")/../../scripts/make-demo" "$inst/Base" >/dev/null; then
   falha "make-demo in $inst/Base"
 else
-  printf '[KAVI]\r\nAno=2016\r\nDLL=%s\r\nCaminho_Base_Dados=%s\\\r\n' "$(win "$ponte/fbclient.dll")" \
-    "$(win "$inst/Base")" | iconv -f UTF-8 -t WINDOWS-1252 > "$inst/KAVI8/KAVI.INI"
+  kavi_ini "$(win "$ponte/fbclient.dll")" "$(win "$inst/Base")" "$inst/KAVI8/KAVI.INI"
   (cd "$inst/KAVI8" && WINEDLLPATH="$ponte" FIREBIRD_LOCK="$tmp/lock" \
      exec wine ./kavi-siope.exe --captura "$(win "$captura")" "JOSÉ DA CONCEIÇÃO") > "$tmp/principal.txt" 2>&1
   fim=$?
@@ -107,5 +102,4 @@ else
     falha "the main window on the database: exit $fim"; cat "$tmp/principal.txt"
   fi
 fi
-echo "$passou passed, $falhas failed"
-[ "$falhas" = 0 ]
+resultado

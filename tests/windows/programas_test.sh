@@ -11,10 +11,7 @@ set -uo pipefail
 bin="$1"; linux="$2"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-falhas=0; passou=0
-ok() { passou=$((passou + 1)); echo "ok: $1"; }
-falha() { falhas=$((falhas + 1)); echo "FALHA: $1"; }
-win() { winepath -w "$1" 2>/dev/null; }
+. "$(dirname "$0")/comum.sh"
 
 pasta="$tmp/Exercício 2016"
 mkdir -p "$pasta"
@@ -41,9 +38,7 @@ done
 inst="$tmp/Prefeitura de São João"
 mkdir -p "$inst/Programa" "$inst/Base/ARQ2016" "$inst/Saída"
 : > "$inst/Base/ARQ2016/KAVI2016.FDB"
-# KAVI.INI is a Windows-1252 file, as Windows programs write it.
-printf '[KAVI]\r\nAno=2016\r\nDLL=fbclient-ausente.dll\r\nCaminho_Base_Dados=%s\\\r\n' "$(win "$inst/Base")" \
-  | iconv -f UTF-8 -t WINDOWS-1252 > "$inst/Programa/KAVI.INI"
+kavi_ini fbclient-ausente.dll "$(win "$inst/Base")" "$inst/Programa/KAVI.INI"
 sem_cliente() {  # sem_cliente LABEL PROGRAM [ARGS...]
   local rotulo="$1"; shift
   wine "$@" --arquivo "$(win "$inst/Saída")\\SIOPE.csv" > "$tmp/out.txt" 2> "$tmp/err.txt"; local r=$?
@@ -70,5 +65,4 @@ else
   falha "no zip beside $bin"
 fi
 
-echo "$passou passed, $falhas failed"
-[ "$falhas" = 0 ]
+resultado

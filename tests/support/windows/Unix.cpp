@@ -63,8 +63,11 @@ TravaArquivo::TravaArquivo(const std::filesystem::path& p) {
     HANDLE h = ::CreateFileW(p.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     OVERLAPPED o{};
-    if (h == INVALID_HANDLE_VALUE || !::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o))
-        throw std::runtime_error("cannot lock " + p.string());
+    if (h != INVALID_HANDLE_VALUE && !::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o)) {
+        ::CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+    }
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot lock " + p.string());
     h_ = h;
 }
 
