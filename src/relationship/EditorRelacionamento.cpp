@@ -144,6 +144,8 @@ void EditorRelacionamento::defineFiltro(Filtro filtro) {
 }
 
 void EditorRelacionamento::FormShow() {
+    // Both years' records and the year's template: seconds on a server across the network.
+    Aguarde aguarde(ui_);
     ano_ = leAno();
     seguinte_ = db::TestaBaseDados(dm_.ambiente(), "KAVI" + std::to_string(ano_ + 1) + ".FDB", "DS");
     pagina_ = kPaginaAtual;
