@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Plataforma.h"
+
 namespace kavi {
 
 enum class Icone { Nenhum, Informacao, Aviso, Erro, Pergunta };
@@ -39,6 +41,10 @@ public:
 
     // Lets windows repaint between rows and steps.
     virtual void processaEventos() {}
+
+    // A request from outside to end the program (a signal, the end of the session): its
+    // exit code, 0 while none came. Long work stops at its next step when it is set.
+    virtual int pedidoEncerramento() const { return plataforma::pedidoEncerramento(); }
 };
 
 }  // namespace kavi

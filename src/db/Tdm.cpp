@@ -26,7 +26,7 @@ const char* const Tdm::SQL_RECEITAS_SEG =
     "A.CONTA_SIOPE, T.NOMRE \r\nORDER BY 2";
 
 Tdm::Tdm(config::Ambiente amb, Interacao& ui)
-    : amb_(std::move(amb)), conexao_(amb_, ui, Exercicio::Atual), conexaoSeg_(amb_, ui, Exercicio::Seguinte) {}
+    : amb_(std::move(amb)), ui_(ui), conexao_(amb_, ui, Exercicio::Atual), conexaoSeg_(amb_, ui, Exercicio::Seguinte) {}
 
 Tdm::~Tdm() {
     conexaoSeg_.fecha();

@@ -124,7 +124,12 @@ void GeracaoAnual::finaliza() {
     }
 }
 
+void GeracaoAnual::paraSeEncerrando() const {
+    if (const int codigo = ui_.pedidoEncerramento()) throw EndProgram(codigo);
+}
+
 void GeracaoAnual::executa() {
+    paraSeEncerrando();
     const config::Ambiente& amb = dm_.ambiente();
 
     // The text file's folder must exist; a bare file name has none.
@@ -171,6 +176,7 @@ void GeracaoAnual::executa() {
 
     if (!verificacoes()) para();
 
+    paraSeEncerrando();
     carregaTemplate(nomes_.revenue);
     todosMax_ = 8;
     painel_.gauge(Gauge::Todos, todosMax_, todosPos_);
@@ -192,6 +198,7 @@ void GeracaoAnual::executa() {
         aguarde_ = false;
     }
     texto_.fecha();
+    paraSeEncerrando();
     ui_.mensagem("Atenção", gerado_ ? MSG_SUCESSO : MSG_NENHUM, Icone::Informacao);
 }
 
@@ -213,6 +220,7 @@ bool GeracaoAnual::verificacoes() {
         {false, Q4, "TOT", "Existe Fichas de Educação Infantil, Informe se são \"Creche\" ou \"Pré-Escola\""},
     };
     for (const Verificacao& v : lista) {
+        paraSeEncerrando();
         Dataset d = v.seguinte ? dm_.qrAux_Seg(v.sql) : dm_.qrAux_Atu(v.sql);
         d.first();
         if (d.get(v.coluna).asInt() < 1) continue;
@@ -242,6 +250,7 @@ void GeracaoAnual::ESCREVE_ESTATUS(const std::string& texto, const std::string& 
     if (estado == "2") {
         painel_.novaLinha(texto, icone::Preenchendo);
         ui_.processaEventos();
+        paraSeEncerrando();
         painel_.foco(Controle::Status);
     } else if (estado == "3") {
         painel_.iconeLinha(icone::Nenhum);
@@ -269,6 +278,7 @@ void GeracaoAnual::avancaParte() {
     ++partePos_;
     painel_.gauge(Gauge::Parte, parteMax_, partePos_);
     painel_.repinta();
+    paraSeEncerrando();
 }
 
 void GeracaoAnual::terminaPasso(const std::string& titulo, long linhas) {

@@ -43,7 +43,10 @@ public:
     GeracaoAnual(db::Tdm& dm, Interacao& ui, PainelGeracao& painel, Regional regional, Ganchos ganchos = {});
 
     // btnGeraArqClick. Errors other than the stops (database, files) are thrown after
-    // the end-of-run step, for the caller's error handler.
+    // the end-of-run step, for the caller's error handler. A request to end the program
+    // (Interacao::pedidoEncerramento) stops the run at its next step and row with
+    // EndProgram carrying the request's exit code: the files already saved stay whole,
+    // the rest is as after any other stop.
     Resultado btnGeraArqClick();
 
     // --- for the sections
@@ -104,6 +107,7 @@ private:
     void carregaTemplate(const std::string& nome);
     void finaliza();
     void para() { throw Parada{}; }
+    void paraSeEncerrando() const;
 
     // Revenue section (Part of the run when "Exportar Receitas" is checked).
     void secaoReceita();

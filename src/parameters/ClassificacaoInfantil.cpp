@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Aguarde.h"
 #include "core/Errors.h"
 #include "db/Transacao.h"
 
@@ -30,7 +31,11 @@ ClassificacaoInfantil::ClassificacaoInfantil(db::Conexao& conexao, Interacao& ui
     : con_(conexao), ui_(ui), consultas_(std::move(consultas)) {}
 
 void ClassificacaoInfantil::abrir() {
-    Dataset d = con_.query(SQL_Q_FICHA);
+    Dataset d;
+    {
+        Aguarde aguarde(ui_);
+        d = con_.query(SQL_Q_FICHA);
+    }
     d.setName("Q_FICHA");
     creche_ = d.field("EDCRECHE");
     preEscola_ = d.field("EDPREESCOLA");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,5 +89,28 @@ std::optional<std::string> paraUtf8(const std::string& codificacao, const char* 
 
 // Whether the stream writes to a terminal (progress bars are drawn only there).
 bool ehTerminal(std::FILE* f);
+
+// Whether two paths name one file as the file system sees them: the same existing file
+// (through links, or a share that ignores letter case), or names that the system takes
+// as the same (letter case ignored on Windows). A path that cannot be resolved names no
+// file.
+bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// --- Requests from outside to end the program
+// Linux: SIGTERM, SIGINT, SIGHUP. Windows console: Ctrl+C, Ctrl+Break, closing the
+// console, logoff, shutdown (a window's end of session comes through Qt instead).
+// The exit codes of such an end: 130 interrupted (SIGINT, Ctrl+C/Ctrl+Break), 143
+// terminated (SIGTERM and the rest), 129 hangup.
+inline constexpr int kSaidaInterrompido = 130, kSaidaTerminado = 143, kSaidaDesligado = 129;
+
+// From now on the requests no longer end the process at once: they are recorded for
+// pedidoEncerramento(), and `aviso` (when given) is called with the exit code on a thread
+// of its own, never inside a signal handler. Call it first in main(), before any other
+// thread starts (Linux blocks the signals in every thread and takes them on one).
+void recebePedidosEncerramento(std::function<void(int)> aviso = {});
+// 0 until a request came; then the exit code of the first one.
+int pedidoEncerramento();
+// Records a request made by the program itself (the end of a window session).
+void pedeEncerramento(int codigo);
 
 }  // namespace kavi::plataforma

@@ -145,6 +145,8 @@ void EditorRelacionamento::defineFiltro(Filtro filtro) {
 }
 
 void EditorRelacionamento::FormShow() {
+    // Both years' records and the year's template: seconds on a server across the network.
+    Aguarde aguarde(ui_);
     // Over a slow link every round trip shows: the year and the page are read in one
     // transaction, and the next-year probe, an attachment of its own, runs meanwhile.
     db::Conexao& con = dm_.conexao();

@@ -48,11 +48,15 @@ QString textoDeMensagem(const std::string& texto) {
 InteracaoQt::InteracaoQt() = default;
 InteracaoQt::~InteracaoQt() = default;
 
+// Once the program is ending at a request from outside, nobody is there to answer: no
+// box opens, every question is answered No, and the work stops at its next step.
 void InteracaoQt::mensagem(const std::string& titulo, const std::string& texto, Icone icone) {
+    if (pedidoEncerramento()) return;
     mostraCaixa(pai_, titulo, texto, icone, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool InteracaoQt::pergunta(const std::string& titulo, const std::string& texto, Icone icone) {
+    if (pedidoEncerramento()) return false;
     return mostraCaixa(pai_, titulo, texto, icone, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
            QMessageBox::Yes;
 }

@@ -11,7 +11,9 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "core/Aguarde.h"
 #include "generation/ParametrosSiope.h"
 #include "ui/RelatorioPintor.h"
 #include "ui/ResumoPintor.h"
@@ -171,15 +173,23 @@ void TfrmResumoGeracao::btnPdfClick() {
     executa([this] {
         const auto arquivo = ui_.escolheArquivoSalvar("Salvando Resumo em PDF", {"Arquivo PDF", "*.pdf"}, "pdf");
         if (!arquivo) return;
-        gravaResumoPdf(secoes_, entidade_, regional_, q(*arquivo));
+        {
+            Aguarde aguarde(ui_);
+            gravaResumoPdf(secoes_, entidade_, regional_, q(*arquivo));
+        }
         ui_.mensagem("Atenção", "Resumo gravado em " + *arquivo, Icone::Informacao);
     });
 }
 
 TfrmResumoGeracao* TfrmResumoGeracao::abre(const std::string& pastaDados, int ano, std::string entidade,
                                            generation::Regional regional, Interacao& ui, QWidget* parent) {
-    auto* janela =
-        new TfrmResumoGeracao(generation::ResumoGeracao::le(pastaDados), ano, std::move(entidade), regional, ui, parent);
+    // Every row of the four files is read and summed: a large expense file takes a while.
+    std::optional<generation::ResumoGeracao> resumo;
+    {
+        Aguarde aguarde(ui);
+        resumo = generation::ResumoGeracao::le(pastaDados);
+    }
+    auto* janela = new TfrmResumoGeracao(std::move(*resumo), ano, std::move(entidade), regional, ui, parent);
     janela->setAttribute(Qt::WA_DeleteOnClose);
     janela->setModal(false);
     // Side by side the two files need the width of the screen, as the reports' previews.

@@ -2,6 +2,7 @@
 // A scripted person for tests: records every message and question, answers questions
 // from a queue (default No), and file dialogs from another.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     void mostraAguarde(int) override { ++aguardeMostrado; }
     void escondeAguarde() override { ++aguardeEscondido; }
     void processaEventos() override { ++eventos; }
+    // A request to end the program, as a signal would make it; none unless scripted (the
+    // process's own requests never reach a test's run).
+    std::function<int()> encerramento;
+    int pedidoEncerramento() const override { return encerramento ? encerramento() : 0; }
 
     std::vector<std::string> textos() const {
         std::vector<std::string> t;

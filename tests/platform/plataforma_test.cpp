@@ -79,6 +79,41 @@ TEST(PlataformaTest, AccentedPathsRoundTripAndOpen) {
     EXPECT_EQ(pl::abreArquivo(t / "não existe.txt", "rb"), nullptr);
 }
 
+// One file by other names: the guard against an output replacing an installation file
+// rests on it. (Letter case: tests/platform/windows.)
+TEST(PlataformaTest, SameFileAsTheFileSystemSeesIt) {
+    Pasta p;
+    grava(p / "Exercício/KAVI.INI", "[KAVI]");
+    grava(p / "outro.ini", "[KAVI]");
+    fs::create_directories(p / "vazia");
+    const fs::path ini = p / "Exercício/KAVI.INI";
+    struct Caso {
+        fs::path outro;
+        bool mesmo;
+    };
+    const Caso casos[] = {
+        {ini, true},
+        {p / "Exercício/./KAVI.INI", true},
+        {p / "vazia/../Exercício/KAVI.INI", true},
+        {p / "outro.ini", false},
+        {p / "Exercício/KAVI.INI.bak", false},
+        {p / "Exercício", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(pl::texto(c.outro));
+        EXPECT_EQ(pl::mesmoArquivo(c.outro, ini), c.mesmo);
+    }
+    // Names of files not written yet compare by their folders as they are.
+    EXPECT_TRUE(pl::mesmoArquivo(p / "vazia/novo.csv", p / "Exercício/../vazia/novo.csv"));
+    EXPECT_FALSE(pl::mesmoArquivo(p / "vazia/novo.csv", p / "vazia/novo.csv.tmp"));
+    // Through a link, where the system lets one be made.
+    std::error_code ec;
+    fs::create_symlink(ini, p / "atalho.ini", ec);
+    if (!ec) {
+        EXPECT_TRUE(pl::mesmoArquivo(p / "atalho.ini", ini));
+    }
+}
+
 TEST(PlataformaTest, ExecutableFolderAndEnvironment) {
     const auto pasta = pl::pastaExecutavel();
     ASSERT_TRUE(pasta.has_value());

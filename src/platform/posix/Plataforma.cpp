@@ -5,6 +5,8 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 namespace kavi::plataforma {
 
@@ -154,5 +157,42 @@ std::optional<std::string> paraUtf8(const std::string& codificacao, const char* 
 }
 
 bool ehTerminal(std::FILE* f) { return ::isatty(::fileno(f)) != 0; }
+
+namespace {
+// The path with its links resolved as far as it exists; written out where it cannot be.
+std::filesystem::path formaCanonica(const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto absoluto = std::filesystem::absolute(p, ec);
+    if (ec) return p.lexically_normal();
+    auto c = std::filesystem::weakly_canonical(absoluto, ec);
+    return ec ? absoluto.lexically_normal() : c;
+}
+}  // namespace
+
+bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return formaCanonica(a) == formaCanonica(b);
+}
+
+void recebePedidosEncerramento(std::function<void(int)> aviso) {
+    // Blocked here, the signals stay blocked in every thread started afterwards (Qt's,
+    // the Firebird client's, whose own handler would shut its attachments down and leave
+    // the process running), and one thread takes them with sigwait: the program ends at
+    // a point of its own choosing, with nothing half done.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sinais, s);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    std::thread([sinais, aviso = std::move(aviso)] {
+        for (;;) {
+            int s = 0;
+            if (sigwait(&sinais, &s) != 0) continue;
+            const int codigo = s == SIGINT ? kSaidaInterrompido : s == SIGHUP ? kSaidaDesligado : kSaidaTerminado;
+            pedeEncerramento(codigo);
+            if (aviso) aviso(pedidoEncerramento());
+        }
+    }).detach();
+}
 
 }  // namespace kavi::plataforma

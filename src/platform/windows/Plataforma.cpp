@@ -271,3 +271,52 @@ std::optional<std::string> paraUtf8(const std::string& codificacao, const char* 
 bool ehTerminal(std::FILE* f) { return _isatty(_fileno(f)) != 0; }
 
 }  // namespace kavi::plataforma
+
+namespace kavi::plataforma {
+
+namespace {
+std::wstring formaCanonica(const std::filesystem::path& p) {
+    std::error_code ec;
+    auto absoluto = std::filesystem::absolute(p, ec);
+    if (ec) absoluto = p;
+    auto c = std::filesystem::weakly_canonical(absoluto, ec);
+    if (ec) c = absoluto.lexically_normal();
+    return c.make_preferred().wstring();
+}
+}  // namespace
+
+bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    // NTFS and the shares compare names without letter case.
+    const std::wstring ca = formaCanonica(a), cb = formaCanonica(b);
+    return CompareStringOrdinal(ca.c_str(), static_cast<int>(ca.size()), cb.c_str(), static_cast<int>(cb.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+namespace {
+
+std::function<void(int)>& avisoConsole() {
+    static std::function<void(int)> a;
+    return a;
+}
+
+BOOL WINAPI trataConsole(DWORD evento) {
+    const bool interrompe = evento == CTRL_C_EVENT || evento == CTRL_BREAK_EVENT;
+    pedeEncerramento(interrompe ? kSaidaInterrompido : kSaidaTerminado);
+    if (avisoConsole()) avisoConsole()(pedidoEncerramento());
+    // Closing the console, logoff and shutdown end the process as soon as this returns:
+    // it waits instead, and the program ends itself at its next step (ExitProcess stops
+    // this thread too), within the time the system grants.
+    if (!interrompe) Sleep(INFINITE);
+    return TRUE;
+}
+
+}  // namespace
+
+void recebePedidosEncerramento(std::function<void(int)> aviso) {
+    avisoConsole() = std::move(aviso);
+    SetConsoleCtrlHandler(trataConsole, TRUE);
+}
+
+}  // namespace kavi::plataforma
