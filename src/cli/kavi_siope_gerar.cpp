@@ -11,6 +11,8 @@
 // exit 0 when none is pending, 4 when some are.
 // --resumo without any option of the run writes the summary of the files present and
 // exits: 0, or 3 when none of the four files is there.
+// 5: another run (of any station) holds the year's data folder: the run, --resumo and
+// --pendencias are refused at once and touch nothing (the message names the holder).
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "generation/ParametrosSiope.h"
 #include "generation/Pendencias.h"
 #include "generation/ResumoGeracao.h"
+#include "generation/TravaGeracao.h"
 #include "platform/Plataforma.h"
 
 #ifdef KAVI_RELATORIO_PDF
@@ -138,8 +141,7 @@ std::optional<std::string> destinoProibido(const std::string& resumo, const std:
 }
 
 // Exit code: 0 written, 3 written without any of the four files.
-int gravaResumo(const std::string& pastaDados, const std::string& arquivo) {
-    const auto r = generation::ResumoGeracao::le(pastaDados);
+int gravaResumo(const generation::ResumoGeracao& r, const std::string& pastaDados, const std::string& arquivo) {
     for (const auto& a : r.arquivos)
         if (!a.presente) std::fprintf(stderr, "Resumo: %s não encontrado em %s\n", a.nome.c_str(), pastaDados.c_str());
     r.gravaCsv(arquivo);
@@ -195,7 +197,9 @@ int main(int argc, char** argv) {
     int codigo = 1;
     try {
         if (op->pendencias) {
-            const auto p = generation::pendencias::lista(dm);
+            std::vector<generation::Pendencia> p;
+            generation::TravaGeracao::semGeracao(config::MontaCaminho(amb, "D"), "As pendências não foram listadas",
+                                                 [&] { p = generation::pendencias::lista(dm); });
             generation::pendencias::grava(*op->pendencias, p);
             std::fprintf(stderr, "Pendências: %zu registro(s) gravados em %s\n", p.size(), op->pendencias->c_str());
             return p.empty() ? 0 : 4;
@@ -215,11 +219,20 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "kavi-siope-gerar: o resumo não pode ser gravado sobre %s\n", proibido->c_str());
                 return 2;
             }
-            if (!op->geracao) return gravaResumo(pastaDados, *op->resumo);
+            if (!op->geracao) {
+                generation::ResumoGeracao r;
+                generation::TravaGeracao::semGeracao(
+                    pastaDados, "O resumo não foi gravado, para não somar arquivos gerados pela metade",
+                    [&] { r = generation::ResumoGeracao::le(pastaDados); });
+                return gravaResumo(r, pastaDados, *op->resumo);
+            }
         }
 
         generation::GeracaoAnual::Ganchos ganchos;
         ganchos.secaoDespesa = generation::despesa::GeracaoDespesa::secao;
+        ganchos.programa = "kavi-siope-gerar";
+        // The summary after the run reads this run's files: the folder stays held until then.
+        ganchos.mantemTrava = op->resumo.has_value();
 #ifdef KAVI_RELATORIO_PDF
         ganchos.mostraRelatorio = [&](const generation::RelatorioNaoImportado& r) {
             const std::string nome = r.tipo == generation::RelatorioNaoImportado::Tipo::Receita ? "REC_NAO_CSV_SIOPE.PDF"
@@ -245,10 +258,19 @@ int main(int argc, char** argv) {
                 break;
             case generation::GeracaoAnual::Resultado::Nenhum: codigo = 3; break;
             case generation::GeracaoAnual::Resultado::Parada: codigo = 1; break;
+            case generation::GeracaoAnual::Resultado::EmAndamento: codigo = 5; break;
         }
         if (geracao.verificacaoParada() > 0) imprimePendencias(stderr, generation::pendencias::lista(dm));
-        // After a stop the files are half of a run: no summary of them.
-        if (op->resumo && codigo != 1) gravaResumo(config::MontaCaminho(amb, "D"), *op->resumo);
+        // After a stop the files are half of a run, and a refused run has none: no summary.
+        if (op->resumo && (codigo == 0 || codigo == 3)) {
+            const std::string pastaDados = config::MontaCaminho(amb, "D");
+            gravaResumo(generation::ResumoGeracao::le(pastaDados), pastaDados, *op->resumo);
+        }
+        geracao.soltaTrava();
+    } catch (const generation::GeracaoEmAndamento& e) {
+        painel.limpaGauges();
+        ui.mensagem("Atenção", e.what(), Icone::Aviso);
+        codigo = 5;
     } catch (const SilentCancel&) {
         codigo = 1;  // the user was told why
     } catch (const EndProgram& e) {

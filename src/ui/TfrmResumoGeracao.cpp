@@ -14,6 +14,7 @@
 
 #include "generation/ParametrosSiope.h"
 #include "ui/RelatorioPintor.h"
+#include "generation/TravaGeracao.h"
 #include "ui/ResumoPintor.h"
 #include "ui/TratadorErros.h"
 
@@ -178,8 +179,11 @@ void TfrmResumoGeracao::btnPdfClick() {
 
 TfrmResumoGeracao* TfrmResumoGeracao::abre(const std::string& pastaDados, int ano, std::string entidade,
                                            generation::Regional regional, Interacao& ui, QWidget* parent) {
-    auto* janela =
-        new TfrmResumoGeracao(generation::ResumoGeracao::le(pastaDados), ano, std::move(entidade), regional, ui, parent);
+    // Never the files of a run under way (GeracaoEmAndamento).
+    generation::ResumoGeracao resumo;
+    generation::TravaGeracao::semGeracao(pastaDados, generation::TravaGeracao::RESUMO_NAO_LIDO,
+                                         [&] { resumo = generation::ResumoGeracao::le(pastaDados); });
+    auto* janela = new TfrmResumoGeracao(std::move(resumo), ano, std::move(entidade), regional, ui, parent);
     janela->setAttribute(Qt::WA_DeleteOnClose);
     janela->setModal(false);
     // Side by side the two files need the width of the screen, as the reports' previews.
