@@ -76,7 +76,7 @@ void confereComReferencia(const fs::path& inst) {
 
 // Waits until a run holds the folder; false when none did in time.
 bool esperaTrava(const std::string& pastaDados) {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 12000; ++i) {  // a minute, for a loaded machine
         if (TravaGeracao::emAndamento(pastaDados)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

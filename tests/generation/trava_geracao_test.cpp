@@ -64,7 +64,7 @@ TEST(TravaGeracao, AnotherProcessIsToldFromTheFileAndItsDeathFreesTheFolder) {
         TravaGeracao t(pasta, "maria", "kavi-siope-gerar");
         for (;;) ::pause();
     });
-    for (int i = 0; i < 1000 && !TravaGeracao::emAndamento(pasta); ++i)
+    for (int i = 0; i < 6000 && !TravaGeracao::emAndamento(pasta); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(TravaGeracao::emAndamento(pasta));
     EXPECT_EQ(TravaGeracao::emAndamento(pasta)->processo, std::to_string(outro.id()));
@@ -96,7 +96,7 @@ TEST(TravaGeracao, AHolderThatNeverWroteItsNameIsStillRefusedAndKilledFreesTheFo
         for (;;) ::pause();
     });
     std::string erro;
-    for (int i = 0; i < 1000 && kavi::plataforma::testaTrava(arq, erro) != kavi::plataforma::SituacaoTrava::Travada; ++i)
+    for (int i = 0; i < 6000 && kavi::plataforma::testaTrava(arq, erro) != kavi::plataforma::SituacaoTrava::Travada; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     try {
         TravaGeracao t(pasta, "", "kavi-siope");

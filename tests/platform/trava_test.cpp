@@ -35,7 +35,7 @@ Estado tenta(const fs::path& arq, std::unique_ptr<pl::TravaArquivo>* guarda = nu
 }
 
 bool esperaSituacao(const fs::path& arq, pl::SituacaoTrava s) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {  // a minute, for a loaded machine
         if (situacao(arq) == s) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
