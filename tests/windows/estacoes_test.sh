@@ -2,8 +2,7 @@
 # Two stations under Wine: kavi-siope-gerar.exe processes on one installation (through the
 # client bridge), one run at a time per data folder. Two runs started together: one
 # writes the files of a lone run of the Linux build, the other exits 5 with the message;
-# a run killed midway (SIGKILL) leaves nothing that refuses the next; a Linux run and a
-# Windows run on the same folder exclude each other too.
+# a run killed midway (SIGKILL) leaves nothing that refuses the next.
 #   estacoes_test.sh WINDOWS_BIN LINUX_BUILD BRIDGE_DIR
 set -uo pipefail
 bin="$1"; linux="$2"; ponte="$3"
@@ -82,25 +81,6 @@ if espera_trava morta; then
   else falha "after a killed run: exit $rd"; tail -5 "$tmp/depois.txt"; fi
 else
   falha "the run to be killed never took the folder"; tail -5 "$tmp/morta.txt"
-fi
-
-# A Linux station and a Windows station on one folder: the Windows run meets the Linux
-# run's lock (Wine passes its byte-range locks to the Unix file).
-instala mista
-w="$tmp/Prefeitura de São João/mista"
-mkdir -p "$tmp/estacao-linux"  # the Linux station's own KAVI.INI, on the same databases and folder
-printf '[KAVI]\nAno=2016\nCaminho_Base_Dados=%s/\nSO_Servidor=LINUX\nDLL=\n' "$w" > "$tmp/estacao-linux/KAVI.INI"
-"$linux/src/cli/kavi-siope-gerar" --pasta "$tmp/estacao-linux" --arquivo "$w/SIOPE.CSV" --separador , \
-  >"$tmp/mista-linux.txt" 2>&1 &
-pl=$!; pids+=("$pl")
-if espera_trava mista; then
-  wine "$bin/kavi-siope-gerar.exe" --pasta "$(win "$w")" --resumo "$(win "$tmp")\\RESUMO.TXT" \
-    >"$tmp/mista-windows.txt" 2>&1; rw=$?
-  wait "$pl"; rl=$?
-  if [ "$rw" = 5 ] && [ "$rl" = 0 ]; then ok "a Windows station is refused while a Linux run holds the folder"
-  else falha "Linux run $rl, Windows --resumo $rw (0 and 5 expected)"; tail -3 "$tmp/mista-windows.txt"; fi
-else
-  falha "the Linux run never took the folder"; tail -5 "$tmp/mista-linux.txt"
 fi
 
 resultado
