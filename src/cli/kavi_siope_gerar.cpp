@@ -16,6 +16,8 @@
 // (the file holds what could be listed).
 // --resumo without any option of the run writes the summary of the files present and
 // exits: 0, or 3 when none of the four files is there.
+// 5: another run (of any station) holds the year's data folder: the run, --resumo and
+// --pendencias are refused at once and touch nothing (the message names the holder).
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +40,7 @@
 #include "generation/ParametrosSiope.h"
 #include "generation/Pendencias.h"
 #include "generation/ResumoGeracao.h"
+#include "generation/TravaGeracao.h"
 #include "platform/Plataforma.h"
 
 #ifdef KAVI_RELATORIO_PDF
@@ -198,8 +201,7 @@ void avisaEncerramento(int codigo) {
 }
 
 // Exit code: 0 written, 3 written without any of the four files.
-int gravaResumo(const std::string& pastaDados, const std::string& arquivo) {
-    const auto r = generation::ResumoGeracao::le(pastaDados);
+int gravaResumo(const generation::ResumoGeracao& r, const std::string& pastaDados, const std::string& arquivo) {
     for (const auto& a : r.arquivos)
         if (!a.presente) std::fprintf(stderr, "Resumo: %s não encontrado em %s\n", a.nome.c_str(), pastaDados.c_str());
     r.gravaCsv(arquivo);
@@ -274,7 +276,9 @@ int main(int argc, char** argv) {
         if (const int pedido = plataforma::pedidoEncerramento()) return pedido;
         if (op->pendencias) {
             namespace pd = generation::pendencias;
-            const auto l = pd::listagem(dm);
+            pd::Listagem l;
+            generation::TravaGeracao::semGeracao(config::MontaCaminho(amb, "D"), "As pendências não foram listadas",
+                                                 [&] { l = pd::listagem(dm); });
             if (const int pedido = plataforma::pedidoEncerramento()) return pedido;
             pd::grava(*op->pendencias, l.linhas);
             std::fprintf(stderr, "Pendências: %zu registro(s) gravados em %s\n", l.linhas.size(), op->pendencias->c_str());
@@ -293,10 +297,17 @@ int main(int argc, char** argv) {
         painel.chDespesas = op->despesas;
         if (op->resumo && !op->geracao) {
             const std::string pastaDados = config::MontaCaminho(amb, "D");
-            return gravaResumo(pastaDados, *op->resumo);
+            generation::ResumoGeracao r;
+            generation::TravaGeracao::semGeracao(
+                pastaDados, "O resumo não foi gravado, para não somar arquivos gerados pela metade",
+                [&] { r = generation::ResumoGeracao::le(pastaDados); });
+            return gravaResumo(r, pastaDados, *op->resumo);
         }
         generation::GeracaoAnual::Ganchos ganchos;
         ganchos.secaoDespesa = generation::despesa::GeracaoDespesa::secao;
+        ganchos.programa = "kavi-siope-gerar";
+        // The summary after the run reads this run's files: the folder stays held until then.
+        ganchos.mantemTrava = op->resumo.has_value();
 #ifdef KAVI_RELATORIO_PDF
         ganchos.mostraRelatorio = [&](const generation::RelatorioNaoImportado& r) {
             const std::string nome = r.tipo == generation::RelatorioNaoImportado::Tipo::Receita ? "REC_NAO_CSV_SIOPE.PDF"
@@ -323,10 +334,19 @@ int main(int argc, char** argv) {
                 break;
             case generation::GeracaoAnual::Resultado::Nenhum: codigo = 3; break;
             case generation::GeracaoAnual::Resultado::Parada: codigo = 1; break;
+            case generation::GeracaoAnual::Resultado::EmAndamento: codigo = 5; break;
         }
         if (geracao.verificacaoParada() > 0) imprimePendencias(stderr, generation::pendencias::lista(dm));
-        // After a stop the files are half of a run: no summary of them.
-        if (op->resumo && codigo != 1) gravaResumo(config::MontaCaminho(amb, "D"), *op->resumo);
+        // After a stop the files are half of a run, and a refused run has none: no summary.
+        if (op->resumo && (codigo == 0 || codigo == 3)) {
+            const std::string pastaDados = config::MontaCaminho(amb, "D");
+            gravaResumo(generation::ResumoGeracao::le(pastaDados), pastaDados, *op->resumo);
+        }
+        geracao.soltaTrava();
+    } catch (const generation::GeracaoEmAndamento& e) {
+        painel.limpaGauges();
+        ui.mensagem("Atenção", e.what(), Icone::Aviso);
+        codigo = 5;
     } catch (const SilentCancel&) {
         codigo = 1;  // the user was told why
     } catch (const EndProgram& e) {

@@ -69,6 +69,9 @@ GeracaoAnual::GeracaoAnual(db::Tdm& dm, Interacao& ui, PainelGeracao& painel, Re
     qrAux1_.setName("QrAux1");
 }
 
+GeracaoAnual::GeracaoAnual(db::Tdm& dm, Interacao& ui, PainelGeracao& painel, Regional regional)
+    : GeracaoAnual(dm, ui, painel, regional, Ganchos{}) {}
+
 std::optional<std::int64_t> GeracaoAnual::interpretaEmpresa(const std::string& texto, bool& ok) {
     const std::string t = semBrancos(texto);
     ok = true;
@@ -89,6 +92,7 @@ GeracaoAnual::Resultado GeracaoAnual::btnGeraArqClick() {
     painel_.repinta();
     gerado_ = false;
     verificacaoParada_ = 0;
+    emAndamento_ = false;
     painel_.botaoGerar(false);
     // Each database is read as it stood at the run's first statement on it: a relationship
     // another station saves meanwhile cannot set one section against another.
@@ -101,7 +105,7 @@ GeracaoAnual::Resultado GeracaoAnual::btnGeraArqClick() {
         executa();
     } catch (const Parada&) {
         finaliza();
-        return Resultado::Parada;
+        return emAndamento_ ? Resultado::EmAndamento : Resultado::Parada;
     } catch (...) {
         finaliza();
         throw;
@@ -122,6 +126,7 @@ void GeracaoAnual::finaliza() {
         aguarde_ = false;
         ui_.escondeAguarde();
     }
+    if (!ganchos_.mantemTrava) trava_.reset();
 }
 
 void GeracaoAnual::paraSeEncerrando() const {
@@ -146,6 +151,15 @@ void GeracaoAnual::executa() {
     // a folder of its own text.
     config::AnoKavi(amb);
     pastaDados_ = config::MontaCaminho(amb, "D");
+    // From here on the run writes the folder: one run at a time, from any station.
+    trava_.reset();
+    try {
+        trava_ = std::make_unique<TravaGeracao>(pastaDados_, ganchos_.usuario, ganchos_.programa);
+    } catch (const GeracaoEmAndamento& e) {
+        emAndamento_ = true;
+        ui_.mensagem("Atenção", e.what(), Icone::Aviso);
+        para();
+    }
     const std::string textoEmpresa = painel_.empresa();
     const ParametrosSiope parametros{textoEmpresa, painel_.nomeEmpresa(), "12 - Dezembro", caminho};
     std::string campo;

@@ -5,8 +5,10 @@
 // system.
 #include <cstdio>
 #include <ctime>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,5 +114,47 @@ void recebePedidosEncerramento(std::function<void(int)> aviso = {});
 int pedidoEncerramento();
 // Records a request made by the program itself (the end of a window session).
 void pedeEncerramento(int codigo);
+// An exclusive lock on a file that the system holds for the open file and releases when
+// it is closed or when the process ends in any way (killed included); on a network share
+// the file server releases it with the station's session. The lock covers one byte far
+// past the file's text (Windows enforces byte-range locks, so the text stays readable
+// by everyone), the same byte on both systems, so Linux and Windows stations working on
+// one share exclude each other. Whether the file exists decides nothing.
+// Within one process: one TravaArquivo per file, and no testaTrava on a file the process
+// holds (where the file system lacks open-file locks, Linux falls back to per-process
+// POSIX locks, which any close of the file by the process releases).
+class TravaArquivo {
+public:
+    enum class Estado { Obtida, Ocupada, Falhou };
+    // Opens `caminho` (created when missing) and takes the lock without waiting: nullptr
+    // with Ocupada when another holds it, Falhou and the error text when the file cannot
+    // be opened or locked.
+    static std::unique_ptr<TravaArquivo> obtem(const std::filesystem::path& caminho, Estado& estado, std::string& erro);
+    ~TravaArquivo();
+    TravaArquivo(const TravaArquivo&) = delete;
+    TravaArquivo& operator=(const TravaArquivo&) = delete;
+
+    // Replaces the file's text and flushes it to the disk; false with the error text.
+    bool escreve(const std::string& texto, std::string& erro);
+
+    static constexpr std::uint64_t kByte = 0x7FFFFFFE;  // the locked byte
+
+private:
+    explicit TravaArquivo(std::intptr_t alca) : alca_(alca) {}
+    std::intptr_t alca_;  // file descriptor / HANDLE
+};
+
+// Whether someone holds the TravaArquivo lock of `caminho` now, without creating the file
+// (a missing file is Livre) and without writing it.
+enum class SituacaoTrava { Livre, Travada, Falhou };
+SituacaoTrava testaTrava(const std::filesystem::path& caminho, std::string& erro);
+
+// The login name of the person running the program, and the name of the workstation;
+// empty when the system does not tell.
+std::string usuarioSistema();
+std::string nomeEstacao();
+
+// The id of the running process.
+long processoAtual();
 
 }  // namespace kavi::plataforma

@@ -16,6 +16,7 @@
 #include "core/Aguarde.h"
 #include "generation/ParametrosSiope.h"
 #include "ui/RelatorioPintor.h"
+#include "generation/TravaGeracao.h"
 #include "ui/ResumoPintor.h"
 #include "ui/TratadorErros.h"
 
@@ -184,12 +185,14 @@ void TfrmResumoGeracao::btnPdfClick() {
 TfrmResumoGeracao* TfrmResumoGeracao::abre(const std::string& pastaDados, int ano, std::string entidade,
                                            generation::Regional regional, Interacao& ui, QWidget* parent) {
     // Every row of the four files is read and summed: a large expense file takes a while.
-    std::optional<generation::ResumoGeracao> resumo;
+    // Never the files of a run under way (GeracaoEmAndamento).
+    generation::ResumoGeracao resumo;
     {
         Aguarde aguarde(ui);
-        resumo = generation::ResumoGeracao::le(pastaDados);
+        generation::TravaGeracao::semGeracao(pastaDados, generation::TravaGeracao::RESUMO_NAO_LIDO,
+                                             [&] { resumo = generation::ResumoGeracao::le(pastaDados); });
     }
-    auto* janela = new TfrmResumoGeracao(std::move(*resumo), ano, std::move(entidade), regional, ui, parent);
+    auto* janela = new TfrmResumoGeracao(std::move(resumo), ano, std::move(entidade), regional, ui, parent);
     janela->setAttribute(Qt::WA_DeleteOnClose);
     janela->setModal(false);
     // Side by side the two files need the width of the screen, as the reports' previews.

@@ -114,6 +114,42 @@ TEST(PlataformaTest, SameFileAsTheFileSystemSeesIt) {
     }
 }
 
+// The lock of one generation at a time, in an accented folder: a second handle (another
+// run) is refused while the first is open, the holder's text stays readable by the
+// others, and the file left behind decides nothing. The other process and the killed
+// holder are in trava_test.cpp (Linux) and tests/windows/estacoes_test.sh (Wine).
+TEST(PlataformaTest, FileLockExcludesAnotherHandleAndKeepsTheTextReadable) {
+    Pasta t;
+    const fs::path arq = t / "SIOPE_GERACAO.LCK";
+    std::string erro;
+    EXPECT_EQ(pl::testaTrava(arq, erro), pl::SituacaoTrava::Livre) << erro;
+    EXPECT_FALSE(fs::exists(arq));  // testing creates nothing
+    using Estado = pl::TravaArquivo::Estado;
+    Estado e = Estado::Falhou;
+    {
+        auto primeira = pl::TravaArquivo::obtem(arq, e, erro);
+        ASSERT_NE(primeira, nullptr) << erro;
+        EXPECT_EQ(e, Estado::Obtida);
+        ASSERT_TRUE(primeira->escreve("USUARIO=joão\r\nESTACAO=CONTAB-02\r\n", erro)) << erro;
+        ASSERT_TRUE(primeira->escreve("USUARIO=maria\r\n", erro)) << erro;  // rewritten whole
+        EXPECT_EQ(pl::TravaArquivo::obtem(arq, e, erro), nullptr);
+        EXPECT_EQ(e, Estado::Ocupada);
+        EXPECT_EQ(pl::testaTrava(arq, erro), pl::SituacaoTrava::Travada) << erro;
+        EXPECT_EQ(le(arq), "USUARIO=maria\r\n");
+        // Still held after the test's own open and close of the file.
+        EXPECT_EQ(pl::TravaArquivo::obtem(arq, e, erro), nullptr);
+        EXPECT_EQ(e, Estado::Ocupada);
+    }
+    EXPECT_EQ(le(arq), "USUARIO=maria\r\n");
+    EXPECT_EQ(pl::testaTrava(arq, erro), pl::SituacaoTrava::Livre) << erro;
+    auto depois = pl::TravaArquivo::obtem(arq, e, erro);
+    EXPECT_NE(depois, nullptr) << erro;
+
+    EXPECT_EQ(pl::TravaArquivo::obtem(t / "não existe" / "SIOPE_GERACAO.LCK", e, erro), nullptr);
+    EXPECT_EQ(e, Estado::Falhou);
+    EXPECT_FALSE(erro.empty());
+}
+
 TEST(PlataformaTest, ExecutableFolderAndEnvironment) {
     const auto pasta = pl::pastaExecutavel();
     ASSERT_TRUE(pasta.has_value());

@@ -7,6 +7,8 @@
 #include <locale.h>
 #include <pthread.h>
 #include <signal.h>
+#include <pwd.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,5 +196,108 @@ void recebePedidosEncerramento(std::function<void(int)> aviso) {
         }
     }).detach();
 }
+
+namespace {
+
+struct flock byteTrava(short tipo) {
+    struct flock fl{};
+    fl.l_type = tipo;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(TravaArquivo::kByte);
+    fl.l_len = 1;
+    return fl;
+}
+
+// Open-file-description locks first: they belong to this open file only, so no other
+// open and close of the file by the process can drop them. A file system that refuses
+// them gets the classic per-process POSIX lock, which NFS and SMB clients pass to the
+// server as well.
+int travaFcntl(int fd, int ofd, int classico, struct flock& fl) {
+    const struct flock pedido = fl;
+    if (::fcntl(fd, ofd, &fl) == 0) return 0;
+    if (errno != EINVAL) return -1;
+    fl = pedido;
+    return ::fcntl(fd, classico, &fl);
+}
+
+}  // namespace
+
+std::unique_ptr<TravaArquivo> TravaArquivo::obtem(const std::filesystem::path& caminho, Estado& estado, std::string& erro) {
+    const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        estado = Estado::Falhou;
+        erro = std::strerror(errno);
+        return nullptr;
+    }
+    struct flock fl = byteTrava(F_WRLCK);
+    if (travaFcntl(fd, F_OFD_SETLK, F_SETLK, fl) == 0) {
+        estado = Estado::Obtida;
+        return std::unique_ptr<TravaArquivo>(new TravaArquivo(fd));
+    }
+    const int e = errno;
+    ::close(fd);
+    estado = e == EAGAIN || e == EACCES ? Estado::Ocupada : Estado::Falhou;
+    erro = std::strerror(e);
+    return nullptr;
+}
+
+TravaArquivo::~TravaArquivo() { ::close(static_cast<int>(alca_)); }
+
+bool TravaArquivo::escreve(const std::string& texto, std::string& erro) {
+    const int fd = static_cast<int>(alca_);
+    if (::ftruncate(fd, 0) != 0) {
+        erro = std::strerror(errno);
+        return false;
+    }
+    for (std::size_t feito = 0; feito < texto.size();) {
+        const ssize_t n = ::pwrite(fd, texto.data() + feito, texto.size() - feito, static_cast<off_t>(feito));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            erro = std::strerror(errno);
+            return false;
+        }
+        feito += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        erro = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+SituacaoTrava testaTrava(const std::filesystem::path& caminho, std::string& erro) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return SituacaoTrava::Livre;
+        erro = std::strerror(errno);
+        return SituacaoTrava::Falhou;
+    }
+    struct flock fl = byteTrava(F_WRLCK);
+    const int r = travaFcntl(fd, F_OFD_GETLK, F_GETLK, fl);
+    const int e = errno;
+    ::close(fd);
+    if (r != 0) {
+        erro = std::strerror(e);
+        return SituacaoTrava::Falhou;
+    }
+    return fl.l_type == F_UNLCK ? SituacaoTrava::Livre : SituacaoTrava::Travada;
+}
+
+std::string usuarioSistema() {
+    passwd pw{};
+    passwd* r = nullptr;
+    std::string buf(4096, '\0');
+    if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &r) == 0 && r && r->pw_name) return r->pw_name;
+    const char* v = std::getenv("USER");
+    return v ? v : "";
+}
+
+std::string nomeEstacao() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return {};
+    return buf;
+}
+
+long processoAtual() { return static_cast<long>(::getpid()); }
 
 }  // namespace kavi::plataforma

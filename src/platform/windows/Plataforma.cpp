@@ -270,6 +270,100 @@ std::optional<std::string> paraUtf8(const std::string& codificacao, const char* 
 
 bool ehTerminal(std::FILE* f) { return _isatty(_fileno(f)) != 0; }
 
+namespace {
+
+OVERLAPPED byteTrava() {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(TravaArquivo::kByte & 0xFFFFFFFFu);
+    ov.OffsetHigh = static_cast<DWORD>(TravaArquivo::kByte >> 32);
+    return ov;
+}
+
+}  // namespace
+
+// The file is shared for reading and writing, so other stations can open it to read who
+// holds it; the byte-range lock, which the file server enforces, is what excludes them.
+// Not shared for deletion: nobody removes or renames the file under a holder.
+std::unique_ptr<TravaArquivo> TravaArquivo::obtem(const std::filesystem::path& caminho, Estado& estado, std::string& erro) {
+    HANDLE h = CreateFileW(longo(caminho).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        estado = Estado::Falhou;
+        erro = textoErro(GetLastError());
+        return nullptr;
+    }
+    OVERLAPPED ov = byteTrava();
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+        estado = Estado::Obtida;
+        return std::unique_ptr<TravaArquivo>(new TravaArquivo(reinterpret_cast<std::intptr_t>(h)));
+    }
+    const DWORD codigo = GetLastError();
+    CloseHandle(h);
+    estado = codigo == ERROR_LOCK_VIOLATION ? Estado::Ocupada : Estado::Falhou;
+    erro = textoErro(codigo);
+    return nullptr;
+}
+
+TravaArquivo::~TravaArquivo() { CloseHandle(reinterpret_cast<HANDLE>(alca_)); }
+
+bool TravaArquivo::escreve(const std::string& texto, std::string& erro) {
+    HANDLE h = reinterpret_cast<HANDLE>(alca_);
+    LARGE_INTEGER zero{};
+    DWORD escrito = 0;
+    if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h) ||
+        !WriteFile(h, texto.data(), static_cast<DWORD>(texto.size()), &escrito, nullptr) || escrito != texto.size() ||
+        !FlushFileBuffers(h)) {
+        erro = textoErro(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+SituacaoTrava testaTrava(const std::filesystem::path& caminho, std::string& erro) {
+    HANDLE h = CreateFileW(longo(caminho).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD codigo = GetLastError();
+        if (codigo == ERROR_FILE_NOT_FOUND) return SituacaoTrava::Livre;
+        erro = textoErro(codigo);
+        return SituacaoTrava::Falhou;
+    }
+    // Windows has no test without taking: a shared lock for an instant, which a run that
+    // meets it retries past.
+    OVERLAPPED ov = byteTrava();
+    SituacaoTrava r = SituacaoTrava::Livre;
+    if (LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+        OVERLAPPED ov2 = byteTrava();
+        UnlockFileEx(h, 0, 1, 0, &ov2);
+    } else {
+        const DWORD codigo = GetLastError();
+        if (codigo == ERROR_LOCK_VIOLATION) {
+            r = SituacaoTrava::Travada;
+        } else {
+            erro = textoErro(codigo);
+            r = SituacaoTrava::Falhou;
+        }
+    }
+    CloseHandle(h);
+    return r;
+}
+
+std::string usuarioSistema() {
+    wchar_t nome[257] = {};
+    DWORD n = 257;
+    if (GetUserNameW(nome, &n)) return utf8(nome);
+    return variavel("USERNAME").value_or("");
+}
+
+std::string nomeEstacao() {
+    wchar_t nome[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
+    if (GetComputerNameW(nome, &n)) return utf8(nome);
+    return variavel("COMPUTERNAME").value_or("");
+}
+
+long processoAtual() { return static_cast<long>(GetCurrentProcessId()); }
+
 }  // namespace kavi::plataforma
 
 namespace kavi::plataforma {
