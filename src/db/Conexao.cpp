@@ -6,6 +6,7 @@
 #include "db/Ligacao.h"
 #include "db/TestaBaseDados.h"
 #include "db/Transacao.h"
+#include "errors/TrataErroAtualizacao.h"
 
 namespace kavi::db {
 
@@ -77,7 +78,13 @@ Dataset Conexao::query(const std::string& sql, const Parametros& params) {
 
 std::uint64_t Conexao::execute(const std::string& sql, const Parametros& params) {
     abre();
-    return ligacao_->executa(transacao_ ? transacao_->handle_ : nullptr, sql, params);
+    try {
+        return ligacao_->executa(transacao_ ? transacao_->handle_ : nullptr, sql, params);
+    } catch (const DatabaseError& e) {
+        if (transacao_ && transacao_->espera() == Transacao::Espera::Nenhuma && errors::ConflitoEntreEstacoes(e.what()))
+            throw RegistroEmUso();
+        throw;
+    }
 }
 
 }  // namespace kavi::db

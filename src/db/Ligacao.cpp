@@ -487,8 +487,21 @@ Value valorDe(ClienteFb& c, ThrowStatusWrapper& st, IAttachment* att, ITransacti
     }
 }
 
-const unsigned char TPB[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                             isc_tpb_wait};
+// A wait without a limit would freeze a station for as long as another one keeps its
+// transaction open; a bounded one ends in "lock time-out", which a save reports as the
+// conflict it is.
+std::vector<unsigned char> tpbEscrita(bool semEspera, int segundos) {
+    std::vector<unsigned char> t = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
+    if (semEspera) {
+        t.push_back(isc_tpb_nowait);
+        return t;
+    }
+    const auto s = static_cast<std::uint32_t>(segundos);
+    t.insert(t.end(), {isc_tpb_wait, isc_tpb_lock_timeout, 4, static_cast<unsigned char>(s & 0xFF),
+                       static_cast<unsigned char>((s >> 8) & 0xFF), static_cast<unsigned char>((s >> 16) & 0xFF),
+                       static_cast<unsigned char>((s >> 24) & 0xFF)});
+    return t;
+}
 
 }  // namespace
 
@@ -526,11 +539,12 @@ void Ligacao::desliga() noexcept {
     att_ = nullptr;
 }
 
-ITransaction* Ligacao::inicia() {
+ITransaction* Ligacao::inicia(bool semEspera) {
     if (!att_) throw DatabaseError("Conexão fechada.");
+    const std::vector<unsigned char> tpb = tpbEscrita(semEspera, esperaBloqueio_);
     return protegido(cli_, host_, [&] {
         Status s(cli_);
-        return att_->startTransaction(&s.st, sizeof TPB, TPB);
+        return att_->startTransaction(&s.st, static_cast<unsigned>(tpb.size()), tpb.data());
     });
 }
 

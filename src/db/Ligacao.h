@@ -36,8 +36,12 @@ public:
     Ligacao(const Ligacao&) = delete;
     Ligacao& operator=(const Ligacao&) = delete;
 
-    // Read committed, record versions, wait on locks.
-    Firebird::ITransaction* inicia();
+    // Read committed, record versions. A row another station holds is waited for up to
+    // esperaBloqueio() seconds (then "lock time-out"), or not at all when semEspera
+    // ("lock conflict on no wait transaction" at once).
+    Firebird::ITransaction* inicia(bool semEspera = false);
+    void defineEsperaBloqueio(int segundos) { esperaBloqueio_ = segundos; }
+    int esperaBloqueio() const { return esperaBloqueio_; }
     void confirma(Firebird::ITransaction*& tra);   // released even when it fails
     void desfaz(Firebird::ITransaction*& tra) noexcept;
 
@@ -52,6 +56,7 @@ private:
     ClienteFb& cli_;
     std::string host_;  // for the text of a lost connection
     Firebird::IAttachment* att_ = nullptr;
+    int esperaBloqueio_ = config::kEsperaBloqueioPadrao;
 };
 
 }  // namespace kavi::db
