@@ -6,6 +6,7 @@
 
 #include "config/Config.h"
 #include "core/Dataset.h"
+#include "core/Errors.h"
 #include "db/Parametros.h"
 
 namespace Firebird {
@@ -28,9 +29,21 @@ struct Credenciais {
 // User and password of the product's connections, from KAVI.INI.
 Credenciais credenciais(const config::Ambiente& amb);
 
+// An attachment that failed, with its cause in the person's words: one line, from what the
+// client reported (in use by another program, file missing, access denied, client
+// library missing or of the wrong architecture, or the client's own text).
+class FalhaLigacao : public DatabaseError {
+public:
+    FalhaLigacao(const DatabaseError& e, std::string causa) : DatabaseError(e), causa_(std::move(causa)) {}
+    const std::string& causa() const { return causa_; }
+
+private:
+    std::string causa_;
+};
+
 class Ligacao {
 public:
-    // Loads the library (once per name) and attaches. Throws DatabaseError.
+    // Loads the library (once per name) and attaches. Throws FalhaLigacao.
     Ligacao(const std::string& biblioteca, const std::string& local, const Credenciais& cred);
     ~Ligacao();  // detaches; a dead attachment is just released
     Ligacao(const Ligacao&) = delete;
