@@ -38,6 +38,8 @@ public:
     // Wait window for long database work.
     virtual void mostraAguarde(int maximo) { (void)maximo; }
     virtual void escondeAguarde() {}
+    // What the shown wait window waits for, when it is more than the work itself.
+    virtual void textoAguarde(const std::string& texto) { (void)texto; }
 
     // Lets windows repaint between rows and steps.
     virtual void processaEventos() {}

@@ -87,6 +87,13 @@ void InteracaoQt::mostraAguarde(int maximo) {
 
 void InteracaoQt::escondeAguarde() { aguarde_.reset(); }
 
+void InteracaoQt::textoAguarde(const std::string& texto) {
+    if (!aguarde_) return;
+    aguarde_->setTexto(QString::fromStdString(texto));
+    // The next call blocks in the database until the wait ends.
+    QCoreApplication::processEvents();
+}
+
 void InteracaoQt::processaEventos() { QCoreApplication::processEvents(); }
 
 }  // namespace kavi::ui

@@ -23,8 +23,11 @@ public:
     std::deque<bool> respostas;                      // answers to questions, in order
     std::deque<std::optional<std::string>> arquivos;  // answers to file dialogs
     int aguardeMostrado = 0, aguardeEscondido = 0, eventos = 0;
+    std::vector<std::string> textosAguarde;  // what the wait window said it waits for
+    std::function<void()> aoMostrar;          // runs as each message box appears
 
     void mensagem(const std::string& titulo, const std::string& texto, Icone icone) override {
+        if (aoMostrar) aoMostrar();
         caixas.push_back({titulo, texto, icone, false});
     }
     bool pergunta(const std::string& titulo, const std::string& texto, Icone icone) override {
@@ -42,6 +45,7 @@ public:
     }
     void mostraAguarde(int) override { ++aguardeMostrado; }
     void escondeAguarde() override { ++aguardeEscondido; }
+    void textoAguarde(const std::string& texto) override { textosAguarde.push_back(texto); }
     void processaEventos() override { ++eventos; }
     // A request to end the program, as a signal would make it; none unless scripted (the
     // process's own requests never reach a test's run).

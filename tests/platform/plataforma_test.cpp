@@ -364,6 +364,12 @@ TEST(PlataformaTest, MissingClientLibraryEndsAtTheDatabaseMessage) {
     EXPECT_THROW(c.abre(), EndProgram);
     ASSERT_EQ(ui.caixas.size(), 1u);
     EXPECT_EQ(ui.caixas[0].titulo, "Erro na Base de Dados");
-    EXPECT_EQ(ui.caixas[0].texto, "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.");
+    // The product's message, then why: the library named by DLL is not there.
+    EXPECT_EQ(ui.caixas[0].texto.rfind("Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.\r\r"
+                                       "Causa: Não foi possível carregar a biblioteca cliente do Firebird "
+                                       "\"kavi-biblioteca-ausente.dll\": o arquivo não foi encontrado",
+                                       0),
+              0u)
+        << ui.caixas[0].texto;
     EXPECT_EQ(ui.caixas[0].icone, Icone::Erro);
 }

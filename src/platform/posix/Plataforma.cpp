@@ -81,7 +81,15 @@ void* carregaBiblioteca(const std::string& nome, std::string& erro) {
     void* h = ::dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* e = ::dlerror();
-        erro = e ? e : "?";
+        const std::string t = e ? e : "?";
+        // The loader's words for the causes a person can act on, then its own text.
+        if (t.find("No such file or directory") != std::string::npos)
+            erro = "o arquivo não foi encontrado (" + t + ")";
+        else if (t.find("wrong ELF class: ELFCLASS32") != std::string::npos && sizeof(void*) == 8)
+            erro = "a biblioteca é de 32 bits e este programa é de 64 bits: ele precisa de um cliente do Firebird 3 de "
+                   "64 bits (" + t + ")";
+        else
+            erro = t;
     }
     return h;
 }

@@ -1,5 +1,8 @@
 #include "platform/Plataforma.h"
 
+#include "platform/CabecalhoPe.h"
+#include "platform/windows/CaminhoLongo.h"
+
 #include <windows.h>
 #include <shellapi.h>
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +49,8 @@ std::string textoErro(DWORD codigo) {
     return t.empty() ? "erro " + std::to_string(codigo) : t + " (" + std::to_string(codigo) + ")";
 }
 
-// Paths past MAX_PATH need the \\?\ form, which takes only absolute paths with backslashes.
 std::wstring longo(const std::filesystem::path& p) {
-    std::wstring w = std::filesystem::absolute(p).make_preferred().wstring();
-    if (w.size() < MAX_PATH - 12 || w.rfind(L"\\\\", 0) == 0) return w;
-    return L"\\\\?\\" + w;
+    return formaLonga(std::filesystem::absolute(p).make_preferred().wstring());
 }
 
 }  // namespace
@@ -150,13 +151,49 @@ Copia copiaSemSobrescrever(const std::filesystem::path& origem, const std::files
     return codigo == ERROR_FILE_EXISTS || codigo == ERROR_ALREADY_EXISTS ? Copia::JaExiste : Copia::Falhou;
 }
 
+namespace {
+
+// The file LoadLibraryW would take for a name: the name itself when it holds a folder,
+// else the first one of the usual search (the program's folder first).
+std::optional<std::wstring> arquivoDaBiblioteca(const std::wstring& nome) {
+    if (nome.find_first_of(L"\\/:") != std::wstring::npos)
+        return GetFileAttributesW(nome.c_str()) == INVALID_FILE_ATTRIBUTES ? std::nullopt
+                                                                            : std::optional<std::wstring>(nome);
+    std::wstring achado(32768, L'\0');
+    const DWORD n = SearchPathW(nullptr, nome.c_str(), nullptr, static_cast<DWORD>(achado.size()), achado.data(), nullptr);
+    if (n == 0 || n >= achado.size()) return std::nullopt;
+    achado.resize(n);
+    return achado;
+}
+
+constexpr std::uint16_t kMaquinaDoPrograma = sizeof(void*) == 8 ? kMaquinaX64 : kMaquinaX86;
+
+}  // namespace
+
 void* carregaBiblioteca(const std::string& nome, std::string& erro) {
+    // A client library of another architecture is named as such before the system loads
+    // it, where the system would only say "not a valid Win32 application".
+    const std::wstring largoNome = largo(nome);
+    const auto arquivo = arquivoDaBiblioteca(largoNome);
+    if (arquivo) {
+        const auto maquina = maquinaPeArquivo(*arquivo);
+        if (maquina && *maquina != kMaquinaDoPrograma) {
+            erro = "o arquivo \"" + utf8(arquivo->c_str()) + "\" é uma biblioteca " + nomeMaquinaPe(*maquina) +
+                   ", e este programa é " + nomeMaquinaPe(kMaquinaDoPrograma) +
+                   ": ele precisa de um cliente do Firebird 3 de 64 bits (fbclient.dll de 64 bits)";
+            return nullptr;
+        }
+    }
     // No "cannot find the DLL" box of the system: the caller reports it in its own words.
     const UINT antes = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE h = LoadLibraryW(largo(nome).c_str());
+    HMODULE h = LoadLibraryW(largoNome.c_str());
     const DWORD codigo = GetLastError();
     SetErrorMode(antes);
-    if (!h) erro = textoErro(codigo);
+    if (!h && codigo == ERROR_MOD_NOT_FOUND)
+        erro = (arquivo ? "uma biblioteca de que ela depende não foi encontrada (" : "o arquivo não foi encontrado (") +
+               textoErro(codigo) + ")";
+    else if (!h)
+        erro = textoErro(codigo);
     return reinterpret_cast<void*>(h);
 }
 
