@@ -3,6 +3,7 @@
 //   kavi-siope-gerar [--pasta DIR] [--arquivo FILE] [--empresa N] [--nome TEXT]
 //                    [--receitas|--sem-receitas] [--despesas|--sem-despesas]
 //                    [--relatorios pdf|nao] [--separador ,|.] [--tempos] [--resumo FILE]
+//                    [--criticas FILE]
 //   kavi-siope-gerar [--pasta DIR] --pendencias FILE
 //
 // Exit: 0 "Arquivos Gerados Com Sucesso!", 3 "Nenhum Arquivo para Ser Exportado....!",
@@ -11,6 +12,8 @@
 // exit 0 when none is pending, 4 when some are.
 // --resumo without any option of the run writes the summary of the files present and
 // exits: 0, or 3 when none of the four files is there.
+// --criticas the same way, with the rows that break a rule: 4 when there are some (after a
+// run that generated, too); with --resumo, one reading serves both and 3 or 4 win over 0.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +49,7 @@ const char* const kUso =
     "uso: kavi-siope-gerar [--pasta DIR] [--arquivo ARQUIVO] [--empresa N] [--nome TEXTO]\n"
     "                      [--receitas|--sem-receitas] [--despesas|--sem-despesas]\n"
     "                      [--relatorios pdf|nao] [--separador ,|.] [--tempos] [--resumo ARQUIVO]\n"
+    "                      [--criticas ARQUIVO]\n"
     "       kavi-siope-gerar [--pasta DIR] --pendencias ARQUIVO\n"
     "  --pasta       pasta do programa, onde está o KAVI.INI (padrão: a do executável ou KAVI_PASTA_PROGRAMA)\n"
     "  --arquivo     arquivo texto (CSV) a gerar (padrão: o último usado, de SIOPEKAVI.INI)\n"
@@ -57,14 +61,16 @@ const char* const kUso =
     "  --separador   separador decimal das linhas do arquivo texto (padrão: o das configurações regionais)\n"
     "  --tempos      mostra o tempo de cada passo\n"
     "  --resumo      grava em ARQUIVO o resumo dos arquivos gerados (totais por planilha e subfunção, ou por\n"
-    "                grupo de receita); sem outra opção da geração, só grava o resumo, sem gerar\n";
+    "                grupo de receita); sem outra opção da geração, só grava o resumo, sem gerar\n"
+    "  --criticas    grava em ARQUIVO as linhas dos arquivos gerados que quebram as regras (D1-D4, R1-R2),\n"
+    "                como --resumo (saída 0: nenhuma; 4: há críticas)\n";
 
 struct Opcoes {
     std::optional<std::string> pendencias;
     std::optional<std::string> pasta, arquivo, empresa, nome;
     bool receitas = true, despesas = true, pdf = false, tempos = false;
     std::optional<char> separador;
-    std::optional<std::string> resumo;
+    std::optional<std::string> resumo, criticas;
     bool geracao = false;  // an option of the run was given
 };
 
@@ -77,8 +83,9 @@ std::optional<Opcoes> leOpcoes(const std::vector<std::string>& args) {
             destino = args[++i];
             return true;
         };
-        if (a != "--pasta" && a != "--resumo" && a != "--pendencias") o.geracao = true;
+        if (a != "--pasta" && a != "--resumo" && a != "--criticas" && a != "--pendencias") o.geracao = true;
         if (a == "--resumo") { if (!valor(o.resumo)) return std::nullopt; }
+        else if (a == "--criticas") { if (!valor(o.criticas)) return std::nullopt; }
         else if (a == "--pasta") { if (!valor(o.pasta)) return std::nullopt; }
         else if (a == "--arquivo") { if (!valor(o.arquivo)) return std::nullopt; }
         else if (a == "--empresa") { if (!valor(o.empresa)) return std::nullopt; }
@@ -137,14 +144,28 @@ std::optional<std::string> destinoProibido(const std::string& resumo, const std:
     return std::nullopt;
 }
 
-// Exit code: 0 written, 3 written without any of the four files.
-int gravaResumo(const std::string& pastaDados, const std::string& arquivo) {
+// One reading for the summary and the críticas. Exit code: 0 written, 3 written without
+// any of the four files, 4 some row breaks a rule (only when the críticas were asked for).
+int gravaResumo(const std::string& pastaDados, const std::optional<std::string>& arquivo,
+                const std::optional<std::string>& criticas = std::nullopt) {
     const auto r = generation::ResumoGeracao::le(pastaDados);
     for (const auto& a : r.arquivos)
-        if (!a.presente) std::fprintf(stderr, "Resumo: %s não encontrado em %s\n", a.nome.c_str(), pastaDados.c_str());
-    r.gravaCsv(arquivo);
-    std::fprintf(stderr, "Resumo gravado em %s\n", arquivo.c_str());
-    return r.algumPresente() ? 0 : 3;
+        if (!a.presente)
+            std::fprintf(stderr, "%s: %s não encontrado em %s\n", arquivo ? "Resumo" : "Críticas", a.nome.c_str(),
+                         pastaDados.c_str());
+    if (arquivo) {
+        r.gravaCsv(*arquivo);
+        std::fprintf(stderr, "Resumo gravado em %s\n", arquivo->c_str());
+    }
+    std::size_t n = 0;
+    if (criticas) {
+        const auto c = r.criticas();
+        r.gravaCsvCriticas(*criticas);
+        n = c.size();
+        std::fprintf(stderr, "Críticas: %zu linha(s) quebram as regras (%zu crítica(s)), gravadas em %s\n",
+                     generation::linhasCriticadas(c), n, criticas->c_str());
+    }
+    return !r.algumPresente() ? 3 : n ? 4 : 0;
 }
 
 // Seconds with three decimals and a point: the process's locale may be a regional one
@@ -207,16 +228,25 @@ int main(int argc, char** argv) {
         painel.lblNome = op->nome ? *op->nome : (op->empresa && *op->empresa != salvos.empresa ? std::string() : salvos.nome);
         painel.chReceitas = op->receitas;
         painel.chDespesas = op->despesas;
+        const std::string pastaDados = config::MontaCaminho(amb, "D");
         if (op->resumo) {
-            const std::string pastaDados = config::MontaCaminho(amb, "D");
             const auto proibido = destinoProibido(*op->resumo, pastaDados,
                                                   op->geracao ? std::optional(painel.edCaminho) : std::nullopt);
             if (proibido) {
                 std::fprintf(stderr, "kavi-siope-gerar: o resumo não pode ser gravado sobre %s\n", proibido->c_str());
                 return 2;
             }
-            if (!op->geracao) return gravaResumo(pastaDados, *op->resumo);
         }
+        if (op->criticas) {
+            const auto proibido = destinoProibido(*op->criticas, pastaDados,
+                                                  op->geracao ? std::optional(painel.edCaminho) : std::nullopt);
+            if (proibido || (op->resumo && mesmoArquivo(*op->criticas, *op->resumo))) {
+                std::fprintf(stderr, "kavi-siope-gerar: as críticas não podem ser gravadas sobre %s\n",
+                             proibido ? proibido->c_str() : "o resumo");
+                return 2;
+            }
+        }
+        if ((op->resumo || op->criticas) && !op->geracao) return gravaResumo(pastaDados, op->resumo, op->criticas);
 
         generation::GeracaoAnual::Ganchos ganchos;
         ganchos.secaoDespesa = generation::despesa::GeracaoDespesa::secao;
@@ -248,7 +278,10 @@ int main(int argc, char** argv) {
         }
         if (geracao.verificacaoParada() > 0) imprimePendencias(stderr, generation::pendencias::lista(dm));
         // After a stop the files are half of a run: no summary of them.
-        if (op->resumo && codigo != 1) gravaResumo(config::MontaCaminho(amb, "D"), *op->resumo);
+        if ((op->resumo || op->criticas) && codigo != 1) {
+            const int c = gravaResumo(pastaDados, op->resumo, op->criticas);
+            if (codigo == 0 && c == 4) codigo = 4;  // generated, with críticas
+        }
     } catch (const SilentCancel&) {
         codigo = 1;  // the user was told why
     } catch (const EndProgram& e) {
