@@ -262,16 +262,16 @@ void ResumoPintor::pintaCriticas(QPainter& p, QPaintDevice& d, const Medidas& m,
     const generation::TabelaCriticas& t = criticas_[pagina.tabela];
     // Arquivo, the keys (worksheet and subfunction, or group), code, description, rule, amounts.
     std::vector<QString> titulos{QStringLiteral("Arquivo")};
-    std::vector<double> pesos{0.07};
+    std::vector<double> pesos{0.085};
     if (t.despesa) {
         titulos.insert(titulos.end(), {QStringLiteral("Planilha"), QStringLiteral("Subfunção")});
-        pesos.insert(pesos.end(), {0.05, 0.05});
+        pesos.insert(pesos.end(), {0.05, 0.06});
     } else {
         titulos.push_back(QStringLiteral("Grupo"));
         pesos.push_back(0.04);
     }
     titulos.insert(titulos.end(), {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Regra")});
-    pesos.insert(pesos.end(), {0.09, t.despesa ? 0.18 : 0.25, 0.19});
+    pesos.insert(pesos.end(), {0.075, t.despesa ? 0.13 : 0.2, 0.24});
     const std::size_t primeiroValor = titulos.size();
     double usado = 0;
     for (double w : pesos) usado += w;
