@@ -1,6 +1,7 @@
 // The "Resumo" window offscreen: the tables in the regional money format with both files
-// side by side, the PDF with as many pages as the painter lays out, printing, and the
-// generation window's button and the window after a run.
+// side by side, the PDF with as many pages as the painter lays out, printing, the
+// críticas (count, tab, marked amounts, their pages), and the generation window's button
+// and the window after a run.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
