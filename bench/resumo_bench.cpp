@@ -1,4 +1,5 @@
-// Building the summary of a run's four files against loading the same four files alone.
+// Building the summary and the críticas of a run's four files (one reading) against loading
+// the same four files alone.
 //
 //   scripts/make-demo /tmp/siope-bench --scale 1000
 //   build/bench/resumo_bench /tmp/siope-bench [path/to/kavi-siope-gerar] [repetitions]
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> cargas, resumos, textos;
-    std::size_t linhas = 0;
+    std::size_t linhas = 0, criticas = 0;
     for (int i = 0; i < exec->vezes; ++i) {
         // Alternated, so that neither side always runs on a warmer cache.
         const double t0 = cpu();
@@ -60,7 +61,9 @@ int main(int argc, char** argv) {
         }
         const double t1 = cpu();
         const auto r = generation::ResumoGeracao::le(pasta);
+        const std::string csv = generation::csvCriticas(r.criticas());
         const double t2 = cpu();
+        if (csv.empty()) return 1;
         for (const char* n : nomes) {
             std::size_t textos = 0;
             const Dataset ds = datapacket::loadNumbersApart((fs::path(pasta) / n).string(),
@@ -69,17 +72,18 @@ int main(int argc, char** argv) {
         }
         textos.push_back(cpu() - t2);
         linhas = 0;
-        for (const auto& a : r.arquivos) linhas += a.linhas.size();
+        criticas = 0;
+        for (const auto& a : r.arquivos) linhas += a.linhas.size(), criticas += a.criticas.size();
         cargas.push_back(t1 - t0);
         resumos.push_back(t2 - t1);
     }
     const double c = mediana(cargas), r = mediana(resumos);
-    std::printf("quatro arquivos: %.1f MB, %zu registros; resumo de %zu linhas\n", static_cast<double>(bytes) / 1e6, registros,
-                linhas);
+    std::printf("quatro arquivos: %.1f MB, %zu registros; resumo de %zu linhas; %zu críticas\n",
+                static_cast<double>(bytes) / 1e6, registros, linhas, criticas);
     std::printf("carga dos quatro arquivos sozinha (CPU, mediana de %d): %.4f s (%.0f MB/s)\n", exec->vezes, c,
                 static_cast<double>(bytes) / 1e6 / c);
-    std::printf("resumo inteiro (carga + somas exatas):           %.4f s\n", r);
+    std::printf("resumo e críticas (carga + somas + regras + CSV): %.4f s\n", r);
     std::printf("  dos quais a carga com os números à parte:      %.4f s\n", mediana(textos));
-    std::printf("razão resumo / cargas:                           %.3f\n", r / c);
+    std::printf("razão resumo e críticas / cargas:                %.3f\n", r / c);
     return 0;
 }

@@ -3,6 +3,7 @@
 //   kavi-siope-gerar [--pasta DIR] [--arquivo FILE] [--empresa N] [--nome TEXT]
 //                    [--receitas|--sem-receitas] [--despesas|--sem-despesas]
 //                    [--relatorios pdf|nao] [--separador ,|.] [--tempos] [--resumo FILE]
+//                    [--criticas FILE]
 //   kavi-siope-gerar [--pasta DIR] --pendencias FILE
 //
 //   kavi-siope-gerar --help | -h
@@ -18,6 +19,8 @@
 // exits: 0, or 3 when none of the four files is there.
 // 5: another run (of any station) holds the year's data folder: the run, --resumo and
 // --pendencias are refused at once and touch nothing (the message names the holder).
+// --criticas the same way, with the rows that break a rule: 4 when there are some (after a
+// run that generated, too); with --resumo, one reading serves both and 3 or 4 win over 0.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -55,6 +58,7 @@ const char* const kUso =
     "uso: kavi-siope-gerar [--pasta DIR] [--arquivo ARQUIVO] [--empresa N] [--nome TEXTO]\n"
     "                      [--receitas|--sem-receitas] [--despesas|--sem-despesas]\n"
     "                      [--relatorios pdf|nao] [--separador ,|.] [--tempos] [--resumo ARQUIVO]\n"
+    "                      [--criticas ARQUIVO]\n"
     "       kavi-siope-gerar [--pasta DIR] --pendencias ARQUIVO\n"
     "       kavi-siope-gerar --help\n"
     "  --pasta       pasta do programa, onde está o KAVI.INI (padrão: a do executável ou KAVI_PASTA_PROGRAMA)\n"
@@ -68,9 +72,11 @@ const char* const kUso =
     "  --tempos      mostra o tempo de cada passo\n"
     "  --resumo      grava em ARQUIVO o resumo dos arquivos gerados (totais por planilha e subfunção, ou por\n"
     "                grupo de receita); sem outra opção da geração, só grava o resumo, sem gerar\n"
+    "  --criticas    grava em ARQUIVO as linhas dos arquivos gerados que quebram as regras (D1-D4, R1-R2),\n"
+    "                como --resumo (saída 0: nenhuma; 4: há críticas)\n"
     "  --help, -h    mostra este texto\n"
     "Saída: 0 gerado; 1 parada ou erro (a mensagem sai acima); 2 linha de comando errada; 3 nada a exportar\n"
-    "       (--resumo: nenhum arquivo); 4 há pendências; 6 pendências incompletas; 130/143 interrompido\n"
+    "       (--resumo: nenhum arquivo); 4 há pendências ou críticas; 5 outra geração em andamento; 6 pendências incompletas; 130/143 interrompido\n"
     "       (Ctrl+C, SIGTERM).\n";
 
 constexpr int kSaidaUso = 2;
@@ -82,7 +88,7 @@ struct Opcoes {
     std::optional<std::string> pasta, arquivo, empresa, nome;
     bool receitas = true, despesas = true, pdf = false, tempos = false;
     std::optional<char> separador;
-    std::optional<std::string> resumo;
+    std::optional<std::string> resumo, criticas;
     bool geracao = false;  // an option of the run was given
 };
 
@@ -99,8 +105,9 @@ std::optional<Opcoes> leOpcoes(const std::vector<std::string>& args) {
             o.ajuda = true;
             continue;
         }
-        if (a != "--pasta" && a != "--resumo" && a != "--pendencias") o.geracao = true;
+        if (a != "--pasta" && a != "--resumo" && a != "--criticas" && a != "--pendencias") o.geracao = true;
         if (a == "--resumo") { if (!valor(o.resumo)) return std::nullopt; }
+        else if (a == "--criticas") { if (!valor(o.criticas)) return std::nullopt; }
         else if (a == "--pasta") { if (!valor(o.pasta)) return std::nullopt; }
         else if (a == "--arquivo") { if (!valor(o.arquivo)) return std::nullopt; }
         else if (a == "--empresa") { if (!valor(o.empresa)) return std::nullopt; }
@@ -169,7 +176,7 @@ std::optional<std::string> valorInvalido(const Opcoes& o) {
         return std::nullopt;
     };
     for (const auto& [opcao, v] : {std::pair{"--arquivo", &o.arquivo}, std::pair{"--resumo", &o.resumo},
-                                   std::pair{"--pendencias", &o.pendencias}})
+                                   std::pair{"--criticas", &o.criticas}, std::pair{"--pendencias", &o.pendencias}})
         if (auto erro = arquivo(opcao, *v)) return erro;
     if (o.empresa) {
         bool ok = false;
@@ -200,13 +207,27 @@ void avisaEncerramento(int codigo) {
                  codigo);
 }
 
-// Exit code: 0 written, 3 written without any of the four files.
-int gravaResumo(const generation::ResumoGeracao& r, const std::string& pastaDados, const std::string& arquivo) {
+// One reading for the summary and the críticas. Exit code: 0 written, 3 written without
+// any of the four files, 4 some row breaks a rule (only when the críticas were asked for).
+int gravaResumo(const generation::ResumoGeracao& r, const std::string& pastaDados,
+                const std::optional<std::string>& arquivo, const std::optional<std::string>& criticas) {
     for (const auto& a : r.arquivos)
-        if (!a.presente) std::fprintf(stderr, "Resumo: %s não encontrado em %s\n", a.nome.c_str(), pastaDados.c_str());
-    r.gravaCsv(arquivo);
-    std::fprintf(stderr, "Resumo gravado em %s\n", arquivo.c_str());
-    return r.algumPresente() ? 0 : 3;
+        if (!a.presente)
+            std::fprintf(stderr, "%s: %s não encontrado em %s\n", arquivo ? "Resumo" : "Críticas", a.nome.c_str(),
+                         pastaDados.c_str());
+    if (arquivo) {
+        r.gravaCsv(*arquivo);
+        std::fprintf(stderr, "Resumo gravado em %s\n", arquivo->c_str());
+    }
+    std::size_t n = 0;
+    if (criticas) {
+        const auto c = r.criticas();
+        r.gravaCsvCriticas(*criticas);
+        n = c.size();
+        std::fprintf(stderr, "Críticas: %zu linha(s) quebram as regras (%zu crítica(s)), gravadas em %s\n",
+                     generation::linhasCriticadas(c), n, criticas->c_str());
+    }
+    return !r.algumPresente() ? 3 : n ? 4 : 0;
 }
 
 // Seconds with three decimals and a point: the process's locale may be a regional one
@@ -253,8 +274,13 @@ int main(int argc, char** argv) {
     const std::optional<std::string> arquivoTexto =
         op->arquivo ? std::optional(config::textoCaminho(std::filesystem::absolute(config::caminhoFs(*op->arquivo))))
                     : std::nullopt;
-    for (const auto& [opcao, v] : {std::pair{"--resumo", &op->resumo}, std::pair{"--pendencias", &op->pendencias}})
+    for (const auto& [opcao, v] : {std::pair{"--resumo", &op->resumo}, std::pair{"--criticas", &op->criticas},
+                                   std::pair{"--pendencias", &op->pendencias}})
         if (*v && !destinoLivre(amb, opcao, **v, arquivoTexto)) return kSaidaUso;
+    if (op->resumo && op->criticas && plataforma::mesmoArquivo(config::caminhoFs(*op->resumo), config::caminhoFs(*op->criticas))) {
+        std::fputs("kavi-siope-gerar: --criticas: as críticas não podem ser gravadas sobre o resumo. Escolha outro nome.\n", stderr);
+        return kSaidaUso;
+    }
 
     // Decided once, before the graphics session (which sets the process's locale from the
     // environment) starts: the text lines and the reports use these separators throughout.
@@ -295,19 +321,19 @@ int main(int argc, char** argv) {
         painel.lblNome = op->nome ? *op->nome : (op->empresa && *op->empresa != salvos.empresa ? std::string() : salvos.nome);
         painel.chReceitas = op->receitas;
         painel.chDespesas = op->despesas;
-        if (op->resumo && !op->geracao) {
+        if ((op->resumo || op->criticas) && !op->geracao) {
             const std::string pastaDados = config::MontaCaminho(amb, "D");
             generation::ResumoGeracao r;
             generation::TravaGeracao::semGeracao(
                 pastaDados, "O resumo não foi gravado, para não somar arquivos gerados pela metade",
                 [&] { r = generation::ResumoGeracao::le(pastaDados); });
-            return gravaResumo(r, pastaDados, *op->resumo);
+            return gravaResumo(r, pastaDados, op->resumo, op->criticas);
         }
         generation::GeracaoAnual::Ganchos ganchos;
         ganchos.secaoDespesa = generation::despesa::GeracaoDespesa::secao;
         ganchos.programa = "kavi-siope-gerar";
         // The summary after the run reads this run's files: the folder stays held until then.
-        ganchos.mantemTrava = op->resumo.has_value();
+        ganchos.mantemTrava = op->resumo || op->criticas;
 #ifdef KAVI_RELATORIO_PDF
         ganchos.mostraRelatorio = [&](const generation::RelatorioNaoImportado& r) {
             const std::string nome = r.tipo == generation::RelatorioNaoImportado::Tipo::Receita ? "REC_NAO_CSV_SIOPE.PDF"
@@ -338,9 +364,10 @@ int main(int argc, char** argv) {
         }
         if (geracao.verificacaoParada() > 0) imprimePendencias(stderr, generation::pendencias::lista(dm));
         // After a stop the files are half of a run, and a refused run has none: no summary.
-        if (op->resumo && (codigo == 0 || codigo == 3)) {
+        if ((op->resumo || op->criticas) && (codigo == 0 || codigo == 3)) {
             const std::string pastaDados = config::MontaCaminho(amb, "D");
-            gravaResumo(generation::ResumoGeracao::le(pastaDados), pastaDados, *op->resumo);
+            const int c = gravaResumo(generation::ResumoGeracao::le(pastaDados), pastaDados, op->resumo, op->criticas);
+            if (codigo == 0 && c == 4) codigo = 4;  // generated, with críticas
         }
         geracao.soltaTrava();
     } catch (const generation::GeracaoEmAndamento& e) {

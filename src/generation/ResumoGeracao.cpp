@@ -152,6 +152,59 @@ ArquivoResumo ResumoGeracao::leArquivo(const std::string& caminho, const std::st
             if (!v.isNull()) soma(rec, k, v.isText() ? std::string_view(v.text()) : std::string_view(gv = v.asText()));
         }
     }
+
+    // The críticas: each current row's amounts as written. The reader hands the numbers
+    // over row by row, so a row's own are found walking along.
+    if (!std::is_sorted(numeros.begin(), numeros.end(),
+                        [](const Numero& x, const Numero& y) { return x.registro < y.registro; }))
+        std::stable_sort(numeros.begin(), numeros.end(),
+                         [](const Numero& x, const Numero& y) { return x.registro < y.registro; });
+    std::vector<int> kDoCampo(ds.fields().size(), -1);
+    for (std::size_t k = 0; k < valor.size(); ++k)
+        if (valor[k] >= 0) kDoCampo[static_cast<std::size_t>(valor[k])] = static_cast<int>(k);
+    const int descricao = ds.fieldIndex("DESCRICAO"), codigoCampo = ds.fieldIndex("CODIGO");
+    std::array<std::string, 5> outros;
+    std::size_t j = 0;
+    for (std::size_t rec = 0; rec < ds.records().size(); ++rec) {
+        std::array<std::optional<std::string_view>, 5> v{};
+        for (; j < numeros.size() && numeros[j].registro <= rec; ++j) {
+            const Numero& n = numeros[j];
+            const int k = n.registro == rec ? kDoCampo[static_cast<std::size_t>(n.campo)] : -1;
+            if (k >= 0) v[static_cast<std::size_t>(k)] = std::string_view(textos).substr(n.inicio, n.tamanho);
+        }
+        if (!somasDe[rec]) continue;
+        const Record& r = ds.records()[rec];
+        for (std::size_t k = 0; k < valor.size(); ++k) {
+            if (valor[k] < 0 || v[k]) continue;
+            const Value& x = r.values[static_cast<std::size_t>(valor[k])];
+            if (!x.isNull()) v[k] = x.isText() ? std::string_view(x.text()) : std::string_view(outros[k] = x.asText());
+        }
+        std::string_view kg;
+        if (!despesa) kg = grupo >= 0 ? campo(r, grupo, g3) : grupoDoCodigo(campo(r, codigo, g3));
+        const auto quebras = regrasQuebradas(despesa, kg == "9", v);
+        for (const Quebra& q : quebras) {
+            Critica c;
+            c.arquivo = nome;
+            c.despesa = despesa;
+            c.importado = importado;
+            c.posicao = r.origin;
+            if (despesa) {
+                c.planilha = campo(r, planilha, g1);
+                c.subfuncao = campo(r, subfuncao, g2);
+            } else {
+                c.grupo = kg;
+            }
+            c.codigo = campo(r, codigoCampo, g1);
+            c.descricao = campo(r, descricao, g2);
+            c.quebra = q;
+            for (std::size_t k = 0; k < (despesa ? 5u : 3u); ++k)
+                if (v[k]) c.valores[k] = std::string(*v[k]);
+            a.criticas.push_back(std::move(c));
+        }
+    }
+    // A row that a change replaced stands where its first version stood.
+    std::stable_sort(a.criticas.begin(), a.criticas.end(),
+                     [](const Critica& x, const Critica& y) { return x.posicao < y.posicao; });
     return a;
 }
 
@@ -200,6 +253,16 @@ std::string ResumoGeracao::csv() const {
 }
 
 void ResumoGeracao::gravaCsv(const std::string& caminho) const { config::gravaArquivoInteiro(config::caminhoFs(caminho), csv()); }
+
+std::vector<Critica> ResumoGeracao::criticas() const {
+    std::vector<Critica> todas;
+    for (const ArquivoResumo& a : arquivos) todas.insert(todas.end(), a.criticas.begin(), a.criticas.end());
+    return todas;
+}
+
+void ResumoGeracao::gravaCsvCriticas(const std::string& caminho) const {
+    config::gravaArquivoInteiro(config::caminhoFs(caminho), csvCriticas(criticas()));
+}
 
 namespace {
 

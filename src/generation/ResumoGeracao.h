@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/CriticasGeracao.h"
 #include "generation/SomaDecimal.h"
 
 namespace kavi::generation {
@@ -35,6 +36,7 @@ struct ArquivoResumo {
     bool presente = false;     // found in the data folder
     std::array<bool, 5> temValor{};  // the file defines VALORk
     std::map<ChaveResumo, SomasResumo> linhas;  // ordered by the keys as text
+    std::vector<Critica> criticas;  // in the file's order of rows, then by rule
     SomasResumo total() const;
 };
 
@@ -58,6 +60,11 @@ public:
     // ";" and line breaks inside a key become blanks; a character Windows-1252 lacks, "?".
     std::string csv() const;
     void gravaCsv(const std::string& caminho) const;  // written whole, then renamed
+
+    // The críticas of the four files, by file name, then row, then rule; csvCriticas()
+    // of them, written whole.
+    std::vector<Critica> criticas() const;
+    void gravaCsvCriticas(const std::string& caminho) const;
 };
 
 // The summary as the window and the printed report show it: per section (revenue,

@@ -128,9 +128,13 @@ void SomaDecimal::ajustaEscala(std::size_t escala) {
     escala_ = escala;
 }
 
-void SomaDecimal::soma(std::string_view numero) {
+void SomaDecimal::soma(std::string_view numero) { somaTexto(numero, false); }
+
+void SomaDecimal::diminui(std::string_view numero) { somaTexto(numero, true); }
+
+void SomaDecimal::somaTexto(std::string_view numero, bool inverte) {
     std::size_t i = 0;
-    const bool negativo = i < numero.size() && numero[i] == '-';
+    const bool negativo = (i < numero.size() && numero[i] == '-') != inverte;
     if (i < numero.size() && (numero[i] == '-' || numero[i] == '+')) ++i;
     // The significant digits, and how many of them follow the point.
     const std::size_t inicioInteiro = i;
@@ -215,6 +219,21 @@ bool SomaDecimal::digitos(std::string& saida) const {
     saida = decimal(c < 0 ? subtrai(n, p) : subtrai(p, n));
     if (saida.size() <= escala_) saida.insert(0, escala_ + 1 - saida.size(), '0');
     return negativo;
+}
+
+int SomaDecimal::sinal() const {
+    if (positivos_.empty() && negativos_.empty()) return rapido_ > 0 ? 1 : rapido_ < 0 ? -1 : 0;
+    std::string d;
+    const bool negativo = digitos(d);
+    if (d.find_first_not_of('0') == std::string::npos) return 0;
+    return negativo ? -1 : 1;
+}
+
+int comparaDecimal(std::string_view a, std::string_view b) {
+    SomaDecimal s;
+    s.soma(a);
+    s.diminui(b);
+    return s.sinal();
 }
 
 std::string SomaDecimal::exata() const {

@@ -15,6 +15,8 @@ public:
     // optional exponent (e or E, optional sign, digits). Throws ConversionError otherwise.
     void soma(std::string_view numero);
     void soma(const SomaDecimal& outra);
+    void diminui(std::string_view numero);  // as soma, of the number with its sign turned
+    int sinal() const;                      // -1, 0 or 1, of the exact value
 
     // The sum rounded to two decimals, halves away from zero: "-1234.57", "0.00" (never
     // "-0.00"); '.' as decimal point, no thousands separator.
@@ -23,6 +25,7 @@ public:
     std::string exata() const;
 
 private:
+    void somaTexto(std::string_view numero, bool inverte);
     // A non-negative integer in base 10^9, least significant part first.
     using Magnitude = std::vector<std::uint32_t>;
     static void somaEm(Magnitude& m, std::uint64_t parte, std::size_t posicaoDecimal);
@@ -40,5 +43,9 @@ private:
     __int128 rapido_ = 0;
     std::size_t escala_ = 0;
 };
+
+// -1, 0 or 1 as the number a is below, equal to or above b, both texts as soma takes
+// them, compared exactly ("0.1" equals "1.e-001"). Throws ConversionError as soma does.
+int comparaDecimal(std::string_view a, std::string_view b);
 
 }  // namespace kavi::generation

@@ -35,8 +35,17 @@ struct ResumoPintor::Medidas {
     double altura(LinhaTabelaResumo::Tipo t) const { return t == LinhaTabelaResumo::Tipo::Detalhe ? detalhe : banda; }
 };
 
-ResumoPintor::ResumoPintor(const std::vector<TabelaResumo>& tabelas, std::string entidade, generation::Regional regional)
-    : tabelas_(tabelas), entidade_(std::move(entidade)), regional_(regional) {}
+ResumoPintor::ResumoPintor(const std::vector<TabelaResumo>& tabelas, const std::vector<generation::TabelaCriticas>& criticas,
+                           std::string entidade, generation::Regional regional)
+    : tabelas_(tabelas), criticas_(criticas), entidade_(std::move(entidade)), regional_(regional) {}
+
+const QColor kFundoCritica(0xFF, 0xC7, 0xCE);
+const QColor kTextoCritica(0x9C, 0x00, 0x06);
+
+QString valorCritica(const generation::Critica& c, std::size_t k, const generation::Regional& regional) {
+    if (!c.valores[k]) return {};
+    return q(generation::formataMilharTexto(generation::duasCasasDe(*c.valores[k]), regional.decimal, regional.milhar));
+}
 
 QString ResumoPintor::valor(const generation::ArquivoResumo* a, const generation::SomasResumo& s, std::size_t k,
                             const generation::Regional& regional) {
@@ -102,6 +111,17 @@ std::vector<ResumoPintor::Pagina> ResumoPintor::paginas(QPaintDevice& d) const {
             y += h;
         }
     }
+    // The críticas: rows of one height, each table from a new page.
+    const std::size_t porPagina = std::max<std::size_t>(1, static_cast<std::size_t>((fim - m.cabecalho) / m.detalhe + 1e-9));
+    bool alguma = false;
+    for (std::size_t ti = 0; ti < criticas_.size(); ++ti) {
+        for (std::size_t i = 0; i < criticas_[ti].linhas.size(); ++i) {
+            if (i % porPagina == 0) ps.push_back({ti, {}, true});
+            ps.back().linhas.push_back(i);
+            alguma = true;
+        }
+    }
+    if (!alguma) ps.push_back({0, {}, true});
     return ps;
 }
 
@@ -113,8 +133,22 @@ void ResumoPintor::pinta(QPagedPaintDevice& d) const {
 
     QPainter p(&d);
     if (!p.isActive()) throw FileError("Não foi possível iniciar a impressão do resumo");
+    auto rodape = [&](std::size_t n) {
+        const double hr = QFontMetricsF(m.rodapeF, &d).lineSpacing();
+        const double yr = m.pagina - hr - 1 * m.mm;
+        p.setPen(QPen(Qt::black, 0.3 * m.mm));
+        p.drawLine(QPointF(0, yr), QPointF(largura, yr));
+        p.setFont(m.rodapeF);
+        p.drawText(QRectF(0, yr + 1 * m.mm, largura, hr), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("Página %1 de %2").arg(n + 1).arg(ps.size()));
+    };
     for (std::size_t n = 0; n < ps.size(); ++n) {
         if (n > 0) d.newPage();
+        if (ps[n].criticas) {
+            pintaCriticas(p, d, m, ps[n]);
+            rodape(n);
+            continue;
+        }
         const TabelaResumo& t = tabelas_[ps[n].tabela];
         const auto x = colunas(t, largura);
         const std::size_t nv = t.colunas.size();
@@ -197,21 +231,119 @@ void ResumoPintor::pinta(QPagedPaintDevice& d) const {
             }
             y += altura;
         }
-
-        // Page footer.
-        const double hr = QFontMetricsF(m.rodapeF, &d).lineSpacing();
-        const double yr = m.pagina - hr - 1 * m.mm;
-        p.setPen(QPen(Qt::black, 0.3 * m.mm));
-        p.drawLine(QPointF(0, yr), QPointF(largura, yr));
-        p.setFont(m.rodapeF);
-        p.drawText(QRectF(0, yr + 1 * m.mm, largura, hr), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("Página %1 de %2").arg(n + 1).arg(ps.size()));
+        rodape(n);
     }
     p.end();
 }
 
-void gravaResumoPdf(const std::vector<TabelaResumo>& tabelas, const std::string& entidade,
-                    const generation::Regional& regional, const QString& arquivo) {
+void ResumoPintor::pintaCriticas(QPainter& p, QPaintDevice& d, const Medidas& m, const Pagina& pagina) const {
+    const double largura = d.width();
+    const double pad = 1 * m.mm;
+    double y = 0;
+    p.setPen(Qt::black);
+    auto centrado = [&](const QFont& f, const QString& texto) {
+        p.setFont(f);
+        const double h = QFontMetricsF(f, &d).lineSpacing();
+        p.drawText(QRectF(0, y, largura, h), Qt::AlignHCenter | Qt::AlignVCenter, texto);
+        y += h;
+    };
+    centrado(m.titulo, QString::fromUtf8(kTitulo));
+    centrado(m.entidade, q(entidade_));
+    y += 2 * m.mm;
+    const double h = QFontMetricsF(m.colunas, &d).lineSpacing();
+    std::size_t total = 0;
+    for (const auto& t : criticas_) total += t.linhas.size();
+    if (total == 0) {
+        p.setFont(m.bandaF);
+        p.drawText(QRectF(pad, y, largura - 2 * pad, h), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Críticas: nenhuma linha dos arquivos quebra as regras."));
+        return;
+    }
+    const generation::TabelaCriticas& t = criticas_[pagina.tabela];
+    // Arquivo, the keys (worksheet and subfunction, or group), code, description, rule, amounts.
+    std::vector<QString> titulos{QStringLiteral("Arquivo")};
+    std::vector<double> pesos{0.085};
+    if (t.despesa) {
+        titulos.insert(titulos.end(), {QStringLiteral("Planilha"), QStringLiteral("Subfunção")});
+        pesos.insert(pesos.end(), {0.05, 0.06});
+    } else {
+        titulos.push_back(QStringLiteral("Grupo"));
+        pesos.push_back(0.04);
+    }
+    titulos.insert(titulos.end(), {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Regra")});
+    pesos.insert(pesos.end(), {0.075, t.despesa ? 0.13 : 0.2, 0.24});
+    const std::size_t primeiroValor = titulos.size();
+    double usado = 0;
+    for (double w : pesos) usado += w;
+    for (const auto& c : t.colunas) {
+        titulos.push_back(q(c.first));
+        pesos.push_back((1.0 - usado) / static_cast<double>(t.colunas.size()));
+    }
+    std::vector<double> x{0};
+    for (double w : pesos) x.push_back(x.back() + w * largura);
+    x.back() = largura;
+
+    p.setFont(m.bandaF);
+    p.drawText(QRectF(pad, y, largura - 2 * pad, h), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Críticas — %1: %2 crítica(s); valores comparados em destaque")
+                   .arg(q(t.titulo))
+                   .arg(t.linhas.size()));
+    y += h;
+    p.setFont(m.colunas);
+    for (std::size_t c = 0; c < titulos.size(); ++c) {
+        const QRectF caixa(x[c] + pad, y, x[c + 1] - x[c] - 2 * pad, h);
+        if (c < primeiroValor) {
+            p.drawText(caixa, Qt::AlignLeft | Qt::AlignVCenter, titulos[c]);
+        } else {
+            textoCabendo(p, caixa, titulos[c]);
+            const auto& ano = t.colunas[c - primeiroValor].second;
+            if (!ano.empty()) p.drawText(caixa.translated(0, h), Qt::AlignRight | Qt::AlignVCenter, q(ano));
+        }
+    }
+    y = m.cabecalho - 2 * m.mm;
+    p.setPen(QPen(Qt::black, 0.3 * m.mm));
+    p.drawLine(QPointF(0, y), QPointF(largura, y));
+
+    y = m.cabecalho;
+    QFont destaque = m.detalheF;
+    destaque.setBold(true);
+    for (std::size_t i : pagina.linhas) {
+        const generation::Critica& c = *t.linhas[i];
+        std::vector<QString> textos{c.importado ? QStringLiteral("Importado") : QStringLiteral("Não importado")};
+        if (t.despesa) {
+            textos.push_back(q(c.planilha));
+            textos.push_back(q(c.subfuncao));
+        } else {
+            textos.push_back(q(c.grupo));
+        }
+        textos.push_back(q(c.codigo));
+        textos.push_back(q(c.descricao));
+        textos.push_back(q(std::string(generation::textoRegra(c.quebra.regra))));
+        p.setPen(Qt::black);
+        p.setFont(m.detalheF);
+        const QFontMetricsF fm(m.detalheF, &d);
+        for (std::size_t k = 0; k < textos.size(); ++k)
+            p.drawText(QRectF(x[k] + pad, y, x[k + 1] - x[k] - 2 * pad, m.detalhe), Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(textos[k], Qt::ElideRight, x[k + 1] - x[k] - 2 * pad));
+        for (std::size_t k = 0; k < t.colunas.size(); ++k) {
+            const std::size_t col = primeiroValor + k;
+            const QRectF caixa(x[col] + pad, y, x[col + 1] - x[col] - 2 * pad, m.detalhe);
+            if (c.quebra.destaque[k]) {
+                p.fillRect(QRectF(x[col], y, x[col + 1] - x[col], m.detalhe), kFundoCritica);
+                p.setPen(kTextoCritica);
+                p.setFont(destaque);
+            } else {
+                p.setPen(Qt::black);
+                p.setFont(m.detalheF);
+            }
+            textoCabendo(p, caixa, valorCritica(c, k, regional_));
+        }
+        y += m.detalhe;
+    }
+}
+
+void gravaResumoPdf(const std::vector<TabelaResumo>& tabelas, const std::vector<generation::TabelaCriticas>& criticas,
+                    const std::string& entidade, const generation::Regional& regional, const QString& arquivo) {
     // Written beside the target and renamed over it: never half a report.
     QSaveFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly))
@@ -221,19 +353,19 @@ void gravaResumoPdf(const std::vector<TabelaResumo>& tabelas, const std::string&
         pdf.setPageLayout(RelatorioPintor::layoutPagina());
         pdf.setTitle(QString::fromUtf8(kTitulo));
         pdf.setCreator(QStringLiteral("SIOPE Anual"));
-        ResumoPintor(tabelas, entidade, regional).pinta(pdf);
+        ResumoPintor(tabelas, criticas, entidade, regional).pinta(pdf);
     }
     if (!saida.commit())
         throw FileError("Não foi possível gravar o resumo " + arquivo.toStdString() + ": " + saida.errorString().toStdString());
 }
 
-void mostraResumoImpressao(const std::vector<TabelaResumo>& tabelas, const std::string& entidade,
-                           const generation::Regional& regional, QWidget* dono) {
+void mostraResumoImpressao(const std::vector<TabelaResumo>& tabelas, const std::vector<generation::TabelaCriticas>& criticas,
+                           const std::string& entidade, const generation::Regional& regional, QWidget* dono) {
     QPrinter impressora(QPrinter::HighResolution);
     impressora.setPageLayout(RelatorioPintor::layoutPagina());
     QPrintPreviewDialog previa(&impressora, dono);
     previa.setWindowTitle(QString::fromUtf8(kTitulo));
-    const ResumoPintor pintor(tabelas, entidade, regional);
+    const ResumoPintor pintor(tabelas, criticas, entidade, regional);
     QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&pintor](QPrinter* p) { pintor.pinta(*p); });
     previa.setWindowState(Qt::WindowMaximized);
     previa.exec();

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <optional>
@@ -34,12 +35,22 @@ QString situacao(const std::string& pasta, const generation::ArquivoResumo& a) {
                            .arg(info.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
 }
 
+bool maisDeDuasCasas(const std::string& numero) {
+    generation::SomaDecimal s;
+    s.soma(numero);
+    const std::string e = s.exata();
+    const auto ponto = e.find('.');
+    return ponto != std::string::npos && e.size() - ponto - 1 > 2;
+}
+
 }  // namespace
 
 TfrmResumoGeracao::TfrmResumoGeracao(generation::ResumoGeracao resumo, int ano, std::string entidade,
                                      generation::Regional regional, Interacao& ui, QWidget* parent)
     : QDialog(parent), resumo_(std::move(resumo)), entidade_(std::move(entidade)), regional_(regional), ui_(ui) {
     secoes_ = generation::tabelasResumo(resumo_, ano);
+    listaCriticas_ = resumo_.criticas();
+    criticas_ = generation::tabelasCriticas(listaCriticas_, ano);
     setObjectName(QStringLiteral("frmResumoGeracao"));
     setWindowTitle(QStringLiteral("Resumo da Geração"));
 
@@ -91,9 +102,27 @@ TfrmResumoGeracao::TfrmResumoGeracao(generation::ResumoGeracao resumo, int ano, 
     botoes->addWidget(btnFechar_);
 
     auto* l = new QVBoxLayout(this);
+    // The count of the críticas first: what the accountant must see before sending.
+    const std::size_t nLinhas = generation::linhasCriticadas(listaCriticas_);
+    lblCriticas_ = new QLabel(
+        nLinhas == 0 ? QStringLiteral("Críticas: nenhuma linha dos arquivos quebra as regras.")
+                     : QStringLiteral("Críticas: %1 linha(s) dos arquivos quebram as regras (%2 crítica(s)) — veja a aba "
+                                      "\"Críticas\".")
+                           .arg(nLinhas)
+                           .arg(listaCriticas_.size()),
+        this);
+    lblCriticas_->setObjectName(QStringLiteral("lblCriticas"));
+    lblCriticas_->setStyleSheet(nLinhas == 0 ? QStringLiteral("QLabel { font-weight: bold; color: #006100; }")
+                                             : QStringLiteral("QLabel { font-weight: bold; color: #9C0006; background: #FFC7CE; }"));
+    abas_ = new QTabWidget(this);
+    abas_->setObjectName(QStringLiteral("abasResumo"));
+    abas_->addTab(divisor, QStringLiteral("Resumo"));
+    abas_->addTab(montaCriticas(), QStringLiteral("Críticas (%1)").arg(listaCriticas_.size()));
+
     l->addWidget(titulo);
+    l->addWidget(lblCriticas_);
     l->addWidget(lblArquivos_);
-    l->addWidget(divisor, 1);
+    l->addWidget(abas_, 1);
     l->addLayout(botoes);
 
     connect(btnImprimir_, &QPushButton::clicked, this, &TfrmResumoGeracao::btnImprimirClick);
@@ -166,8 +195,73 @@ QTableWidget* TfrmResumoGeracao::montaTabela(const generation::TabelaResumo& t) 
     return tabela;
 }
 
+QWidget* TfrmResumoGeracao::montaCriticas() {
+    auto* caixa = new QWidget;
+    auto* l = new QVBoxLayout(caixa);
+    QFont negrito = caixa->font();
+    negrito.setBold(true);
+    for (const auto& t : criticas_) {
+        auto* nome = new QLabel(QStringLiteral("%1: %2 crítica(s)").arg(q(t.titulo)).arg(t.linhas.size()), caixa);
+        nome->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+        l->addWidget(nome);
+        QStringList titulos{QStringLiteral("Arquivo")};
+        if (t.despesa)
+            titulos << QStringLiteral("Planilha") << QStringLiteral("Subfunção");
+        else
+            titulos << QStringLiteral("Grupo");
+        titulos << QStringLiteral("Código") << QStringLiteral("Descrição") << QStringLiteral("Regra");
+        const int primeiroValor = static_cast<int>(titulos.size());
+        for (const auto& [titulo, ano] : t.colunas)
+            titulos << q(titulo) + (ano.empty() ? QString() : QStringLiteral("\n") + q(ano));
+        auto* tabela = new QTableWidget(static_cast<int>(t.linhas.size()), static_cast<int>(titulos.size()), caixa);
+        tabela->setObjectName(t.despesa ? QStringLiteral("tblCriticasDespesas") : QStringLiteral("tblCriticasReceitas"));
+        tabela->setHorizontalHeaderLabels(titulos);
+        tabela->verticalHeader()->hide();
+        tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+        for (int r = 0; r < static_cast<int>(t.linhas.size()); ++r) {
+            const generation::Critica& c = *t.linhas[static_cast<std::size_t>(r)];
+            QStringList textos{c.importado ? QStringLiteral("Importado") : QStringLiteral("Não importado")};
+            if (t.despesa)
+                textos << q(c.planilha) << q(c.subfuncao);
+            else
+                textos << q(c.grupo);
+            textos << q(c.codigo) << q(c.descricao) << q(std::string(generation::textoRegra(c.quebra.regra)));
+            for (int k = 0; k < static_cast<int>(t.colunas.size()); ++k)
+                textos << valorCritica(c, static_cast<std::size_t>(k), regional_);
+            for (int col = 0; col < textos.size(); ++col) {
+                auto* item = new QTableWidgetItem(textos[col]);
+                if (col < primeiroValor) {
+                    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                } else {
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    const auto k = static_cast<std::size_t>(col - primeiroValor);
+                    // The amount as written, where two decimals hide what the rule saw.
+                    if (c.valores[k] && maisDeDuasCasas(*c.valores[k]))
+                        item->setToolTip(QStringLiteral("No arquivo: ") + q(*c.valores[k]));
+                    if (c.quebra.destaque[k]) {
+                        item->setBackground(kFundoCritica);
+                        item->setForeground(kTextoCritica);
+                        item->setFont(negrito);
+                    }
+                }
+                if (col == 0) item->setToolTip(q(c.arquivo));
+                if (col == primeiroValor - 1) item->setToolTip(q(std::string(generation::codigoRegra(c.quebra.regra))));
+                tabela->setItem(r, col, item);
+            }
+        }
+        tabela->resizeColumnsToContents();
+        tabela->resizeRowsToContents();
+        if (t.linhas.empty())
+            tabela->setMaximumHeight(tabela->horizontalHeader()->sizeHint().height() + 2 * tabela->frameWidth() + 2);
+        l->addWidget(tabela, t.linhas.empty() ? 0 : 1);
+        tabelasCriticas_.push_back(tabela);
+    }
+    return caixa;
+}
+
 void TfrmResumoGeracao::btnImprimirClick() {
-    executa([this] { mostraResumoImpressao(secoes_, entidade_, regional_, this); });
+    executa([this] { mostraResumoImpressao(secoes_, criticas_, entidade_, regional_, this); });
 }
 
 void TfrmResumoGeracao::btnPdfClick() {
@@ -176,7 +270,7 @@ void TfrmResumoGeracao::btnPdfClick() {
         if (!arquivo) return;
         {
             Aguarde aguarde(ui_);
-            gravaResumoPdf(secoes_, entidade_, regional_, q(*arquivo));
+            gravaResumoPdf(secoes_, criticas_, entidade_, regional_, q(*arquivo));
         }
         ui_.mensagem("Atenção", "Resumo gravado em " + *arquivo, Icone::Informacao);
     });

@@ -1,7 +1,8 @@
 #pragma once
 // "Resumo da Geração": what the four files of the year's data folder declare, as two
 // tables (revenue groups; expense worksheets and subfunctions) with the import file and
-// the not-imported list side by side, to print or save as PDF. It only reads the files.
+// the not-imported list side by side, to print or save as PDF; and on a tab of its own
+// the rows that break a rule ("Críticas"), counted at the top. It only reads the files.
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QTableWidget;
 
 namespace kavi::ui {
@@ -25,6 +27,10 @@ public:
 
     QTableWidget* tabela(std::size_t secao) const { return tabelas_[secao]; }  // 0 revenue, 1 expense
     QLabel* lblArquivos() const { return lblArquivos_; }
+    QLabel* lblCriticas() const { return lblCriticas_; }
+    QTabWidget* abas() const { return abas_; }  // "Resumo", "Críticas"
+    QTableWidget* tabelaCriticas(std::size_t secao) const { return tabelasCriticas_[secao]; }  // 0 expense, 1 revenue
+    const std::vector<generation::TabelaCriticas>& criticas() const { return criticas_; }
     QPushButton* btnImprimir() const { return btnImprimir_; }
     QPushButton* btnPdf() const { return btnPdf_; }
     QPushButton* btnFechar() const { return btnFechar_; }
@@ -40,14 +46,20 @@ public slots:
 
 private:
     QTableWidget* montaTabela(const generation::TabelaResumo& t);
+    QWidget* montaCriticas();
 
     generation::ResumoGeracao resumo_;
     std::vector<generation::TabelaResumo> secoes_;
+    std::vector<generation::Critica> listaCriticas_;
+    std::vector<generation::TabelaCriticas> criticas_;  // point into listaCriticas_
     std::string entidade_;
     generation::Regional regional_;
     Interacao& ui_;
     std::vector<QTableWidget*> tabelas_;
     QLabel* lblArquivos_ = nullptr;
+    QLabel* lblCriticas_ = nullptr;
+    QTabWidget* abas_ = nullptr;
+    std::vector<QTableWidget*> tabelasCriticas_;
     QPushButton* btnImprimir_ = nullptr;
     QPushButton* btnPdf_ = nullptr;
     QPushButton* btnFechar_ = nullptr;

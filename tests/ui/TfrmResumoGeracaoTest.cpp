@@ -1,12 +1,14 @@
 // The "Resumo" window offscreen: the tables in the regional money format with both files
-// side by side, the PDF with as many pages as the painter lays out, printing, and the
-// generation window's button and the window after a run.
+// side by side, the PDF with as many pages as the painter lays out, printing, the
+// críticas (count, tab, marked amounts, their pages), and the generation window's button
+// and the window after a run.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,14 +141,17 @@ private slots:
         QTemporaryDir outra;
         QPdfWriter medida(outra.filePath(QStringLiteral("m.pdf")));
         medida.setPageLayout(ui::RelatorioPintor::layoutPagina());
-        const auto paginas = ui::ResumoPintor(janela.tabelasResumo(), "Prefeitura", generation::Regional::comDecimal(','))
+        const auto paginas = ui::ResumoPintor(janela.tabelasResumo(), janela.criticas(), "Prefeitura",
+                                              generation::Regional::comDecimal(','))
                                  .paginas(medida);
-        QVERIFY(paginas.size() >= 3);  // revenue, and expense over at least two pages
+        QVERIFY(paginas.size() >= 4);  // revenue, expense over at least two pages, "no críticas"
+        QVERIFY(paginas.back().criticas && paginas.back().linhas.empty());
+        QVERIFY(!paginas[paginas.size() - 2].criticas);
         QCOMPARE(paginas[0].tabela, std::size_t(0));
         QCOMPARE(paginas[1].tabela, std::size_t(1));
         std::size_t linhasDespesa = 0;
         for (const auto& pg : paginas)
-            if (pg.tabela == 1) linhasDespesa += pg.linhas.size();
+            if (pg.tabela == 1 && !pg.criticas) linhasDespesa += pg.linhas.size();
         QCOMPARE(linhasDespesa, janela.tabelasResumo()[1].linhas.size());
         QCOMPARE(paginasDoPdf(pdf), static_cast<int>(paginas.size()));
 
@@ -170,6 +175,97 @@ private slots:
         QTest::mouseClick(janela.btnImprimir(), Qt::LeftButton);
         QVERIFY(previa);
         ui::DesinstalaTratadorErros();
+    }
+
+    // Rows that break the rules: counted at the top, listed on their tab with the
+    // compared amounts marked, and printed after the summary over as many pages as needed.
+    void criticasAreCountedListedWithTheComparedAmountsMarkedAndPrinted() {
+        QTemporaryDir tmp;
+        const fs::path p = tmp.path().toStdString();
+        pasta(p, 1);
+        const std::vector<Field> campos{Field::text("PLANILHA", 6), Field::text("SUBFUNCAO", 3), Field::text("CODIGO", 20),
+                                        Field::text("DESCRICAO", 80), Field::float64("VALOR1"), Field::float64("VALOR2"),
+                                        Field::float64("VALOR3"), Field::float64("VALOR4"), Field::float64("VALOR5")};
+        std::vector<std::map<std::string, Value>> linhas{
+            {{"PLANILHA", "11"}, {"SUBFUNCAO", "361"}, {"CODIGO", "3319011"}, {"DESCRICAO", "Iguais"}, {"VALOR1", 100.0},
+             {"VALOR2", 100.0}},
+            {{"PLANILHA", "11"}, {"SUBFUNCAO", "361"}, {"CODIGO", "3319012"}, {"DESCRICAO", "Empenho"}, {"VALOR1", 1000.0},
+             {"VALOR2", 1000.01}, {"VALOR5", -0.004}}};
+        for (int i = 0; i < 60; ++i)  // enough for more than one page of críticas
+            linhas.push_back({{"PLANILHA", "12"}, {"SUBFUNCAO", "365"}, {"CODIGO", std::to_string(3319100 + i)},
+                              {"VALOR2", 10.0}, {"VALOR3", 10.5}});
+        grava(p / "DEP_NAO_CSV_SIOPE.XML", campos, linhas);
+
+        test::InteracaoGravada ui;
+        ui::InstalaTratadorErros(ui, {});
+        ui::TfrmResumoGeracao janela(generation::ResumoGeracao::le(p.string()), 2016, "Prefeitura",
+                                     generation::Regional::comDecimal(','), ui);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QVERIFY(janela.lblCriticas()->isVisible());
+        QCOMPARE(janela.lblCriticas()->text(),
+                 QStringLiteral("Críticas: 61 linha(s) dos arquivos quebram as regras (62 crítica(s)) — veja a aba \"Críticas\"."));
+        QCOMPARE(janela.abas()->tabText(1), QStringLiteral("Críticas (62)"));
+        janela.abas()->setCurrentIndex(1);
+
+        QTableWidget* despesas = janela.tabelaCriticas(0);
+        QCOMPARE(despesas->rowCount(), 62);
+        // Arquivo, Planilha, Subfunção, Código, Descrição, Regra, then the five amounts.
+        QCOMPARE(despesas->columnCount(), 11);
+        QCOMPARE(despesas->horizontalHeaderItem(7)->text(), QStringLiteral("Empenhado\n2016"));
+        QCOMPARE(celula(despesas, 0, 0), QStringLiteral("Não importado"));
+        QCOMPARE(celula(despesas, 0, 3), QStringLiteral("3319012"));
+        QCOMPARE(celula(despesas, 0, 5), QStringLiteral("Valor negativo"));
+        QCOMPARE(celula(despesas, 0, 10), QStringLiteral("0,00"));  // -0.004: below zero, shown rounded
+        QCOMPARE(despesas->item(0, 10)->toolTip(), QStringLiteral("No arquivo: -4.e-003"));
+        QCOMPARE(celula(despesas, 1, 5), QStringLiteral("Empenhado maior que a dotação atualizada"));
+        QCOMPARE(celula(despesas, 1, 6), QStringLiteral("1.000,00"));
+        QCOMPARE(celula(despesas, 1, 7), QStringLiteral("1.000,01"));
+        QCOMPARE(celula(despesas, 1, 8), QString());
+        QCOMPARE(celula(despesas, 2, 5), QStringLiteral("Liquidado maior que o empenhado"));
+        // The two amounts compared are marked, and only they.
+        auto marcada = [](QTableWidget* t, int r, int c) { return t->item(r, c)->background().color() == ui::kFundoCritica; };
+        QVERIFY(marcada(despesas, 0, 10));
+        QVERIFY(!marcada(despesas, 0, 6));
+        QVERIFY(marcada(despesas, 1, 6) && marcada(despesas, 1, 7));
+        QVERIFY(!marcada(despesas, 1, 8) && !marcada(despesas, 1, 10));
+        QVERIFY(marcada(despesas, 2, 7) && marcada(despesas, 2, 8) && !marcada(despesas, 2, 6));
+        QCOMPARE(janela.tabelaCriticas(1)->rowCount(), 0);
+
+        // Printed after the summary, all rows, each page numbered over the whole report.
+        const QString pdf = tmp.filePath(QStringLiteral("RESUMO.PDF"));
+        ui.arquivos = {pdf.toStdString()};
+        QTest::mouseClick(janela.btnPdf(), Qt::LeftButton);
+        QTemporaryDir outra;
+        QPdfWriter medida(outra.filePath(QStringLiteral("m.pdf")));
+        medida.setPageLayout(ui::RelatorioPintor::layoutPagina());
+        const auto paginas = ui::ResumoPintor(janela.tabelasResumo(), janela.criticas(), "Prefeitura",
+                                              generation::Regional::comDecimal(','))
+                                 .paginas(medida);
+        std::size_t paginasCriticas = 0, linhasCriticas = 0;
+        for (const auto& pg : paginas) {
+            if (!pg.criticas) continue;
+            ++paginasCriticas;
+            QCOMPARE(pg.tabela, std::size_t(0));
+            linhasCriticas += pg.linhas.size();
+        }
+        QVERIFY(paginasCriticas >= 2);
+        QCOMPARE(linhasCriticas, std::size_t(62));
+        QCOMPARE(paginasDoPdf(pdf), static_cast<int>(paginas.size()));
+        ui::DesinstalaTratadorErros();
+    }
+
+    void noCriticasIsSaid() {
+        QTemporaryDir tmp;
+        const fs::path p = tmp.path().toStdString();
+        pasta(p, 2);
+        test::InteracaoGravada ui;
+        ui::TfrmResumoGeracao janela(generation::ResumoGeracao::le(p.string()), 2016, "Prefeitura",
+                                     generation::Regional::comDecimal(','), ui);
+        QCOMPARE(janela.lblCriticas()->text(), QStringLiteral("Críticas: nenhuma linha dos arquivos quebra as regras."));
+        QCOMPARE(janela.abas()->tabText(1), QStringLiteral("Críticas (0)"));
+        QCOMPARE(janela.tabelaCriticas(0)->rowCount(), 0);
+        QCOMPARE(janela.tabelaCriticas(1)->rowCount(), 0);
     }
 
 #ifdef KAVI_COM_DEMO
