@@ -2,6 +2,7 @@
 // refuse exactly what load does (read too), with the same message, and hand over, once per
 // value, a number text that is the very double load reads; everything else must load
 // the same.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <bit>
@@ -9,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -20,9 +20,8 @@
 
 namespace {
 
+int g_fd = -1;
 std::string g_path;
-
-void removeFile() { std::remove(g_path.c_str()); }
 
 bool isNumber(const kavi::Field& f) {
     return f.type == kavi::FieldType::Float64 || f.type == kavi::FieldType::Float32;
@@ -46,17 +45,16 @@ std::pair<std::optional<kavi::Dataset>, std::string> attempt(Load load) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* tmp = std::getenv("TMPDIR");
-    g_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/kavi-fuzz-numbers-" + std::to_string(getpid()) + ".xml";
-    std::atexit(removeFile);
+    // The loads take a path: a file in memory, so that each input costs no disk writes.
+    const int fd = memfd_create("kavi-fuzz-numbers.xml", 0);
+    if (fd < 0) std::abort();
+    g_fd = fd;
+    g_path = "/proc/self/fd/" + std::to_string(fd);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen(g_path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    if (std::fclose(f) != 0) std::abort();
+    if (ftruncate(g_fd, 0) != 0 || (size && pwrite(g_fd, data, size, 0) != static_cast<ssize_t>(size))) std::abort();
 
     const auto whole = attempt([&] { return kavi::datapacket::load(g_path); });
     const auto inMemory = attempt([&] {
