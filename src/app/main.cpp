@@ -10,6 +10,7 @@
 #include "ui/TratadorErros.h"
 
 int main(int argc, char** argv) {
+    kavi::ui::recebePedidosEncerramento();
     kavi::ui::AplicacaoSiope app(argc, argv);
     kavi::ui::carregaTraducaoQt();
     QString erro;

@@ -1,5 +1,10 @@
 #include "TerminalGeracao.h"
 
+#include <cstdlib>
+#include <thread>
+
+#include "platform/Plataforma.h"
+
 namespace kavi::cli {
 
 std::string textoTerminal(const std::string& texto) {
@@ -49,6 +54,29 @@ void PainelTerminal::novaLinha(const std::string& titulo, int icone) {
     std::fflush(saida_);
     passoAberto_ = true;
     inicioPasso_ = std::chrono::steady_clock::now();
+    talvezEspereSinal(0);
+}
+
+namespace {
+void esperaPedido(std::FILE* saida) {
+    std::fprintf(saida, "aguardando sinal\n");
+    std::fflush(saida);
+    for (int i = 0; i < 600 && !plataforma::pedidoEncerramento(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+}  // namespace
+
+void PainelTerminal::esperaSinalNoInicio() {
+    if (esperaSinal == "inicio") esperaPedido(saida_);
+}
+
+void PainelTerminal::talvezEspereSinal(int linha) {
+    if (esperaSinal.empty() || linhas.empty()) return;
+    const auto arroba = esperaSinal.rfind('@');
+    const std::string titulo = esperaSinal.substr(0, arroba);
+    const int naLinha = arroba == std::string::npos ? 0 : std::atoi(esperaSinal.c_str() + arroba + 1);
+    if (linha != naLinha || linhas.back().titulo.find(titulo) == std::string::npos) return;
+    esperaPedido(saida_);
 }
 
 void PainelTerminal::subItensLinha(const std::vector<std::string>& subItens) {
@@ -72,6 +100,7 @@ void PainelTerminal::iconeLinha(int icone) {
 void PainelTerminal::gauge(generation::Gauge g, int maximo, int posicao) {
     PainelMemoria::gauge(g, maximo, posicao);
     desenhaGauges(false);
+    if (g == generation::Gauge::Parte && posicao > 0) talvezEspereSinal(posicao);
 }
 
 void PainelTerminal::desenhaGauges(bool forca) {

@@ -41,11 +41,19 @@ public:
 
     void limpaGauges();
 
+    // Test seam for stopping a run from outside at a chosen point: with
+    // KAVI_TESTE_ESPERA_SINAL="<part of a step title>[@<row>]" the step (at that row of its
+    // gauge) prints "aguardando sinal" and waits, at most a minute, for a request to end.
+    std::string esperaSinal;
+    // The same before the run starts, for KAVI_TESTE_ESPERA_SINAL="inicio".
+    void esperaSinalNoInicio();
+
     // Seconds spent in each step, in order (for the benchmark's breakdown).
     std::vector<std::pair<std::string, double>> tempos;
 
 private:
     void desenhaGauges(bool forca);
+    void talvezEspereSinal(int linha);
     void fechaPasso();
 
     std::FILE* saida_;

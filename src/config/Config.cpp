@@ -1,5 +1,6 @@
 #include "config/Config.h"
 
+#include <charconv>
 #include <system_error>
 
 #include "config/Arquivo.h"
@@ -98,6 +99,22 @@ int AnoKavi(const Ambiente& amb) {
         throw ConversionError("A chave Ano do arquivo " + arquivo + " não é um ano: \"" + ano +
                               "\".\rInforme nela o ano do exercício com quatro dígitos, por exemplo Ano=2016.");
     return (ano[0] - '0') * 1000 + (ano[1] - '0') * 100 + (ano[2] - '0') * 10 + (ano[3] - '0');
+}
+
+int EsperaBloqueio(const Ambiente& amb) {
+    const std::string arquivo = LocalizaPastaIni(amb, kNomeIni) + kNomeIni;
+    IniFile ini;
+    ini.load(arquivo);
+    const std::string valor = semBrancos(ini.value(kSecao, "Tempo_Espera_Bloqueio"));
+    if (valor.empty()) return kEsperaBloqueioPadrao;
+    int s = 0;
+    const auto [p, ec] = std::from_chars(valor.data(), valor.data() + valor.size(), s);
+    // The server takes from 1 to 32767 seconds.
+    if (ec != std::errc() || p != valor.data() + valor.size() || s < 1 || s > 32767)
+        throw ConversionError("A chave Tempo_Espera_Bloqueio do arquivo " + arquivo + " não é um número de segundos: \"" +
+                              valor + "\".\rInforme nela quantos segundos uma gravação espera por outra estação, de 1 a "
+                              "32767 (por exemplo Tempo_Espera_Bloqueio=10), ou apague a chave para usar 10 segundos.");
+    return s;
 }
 
 std::string UsuarioBanco(const Ambiente& amb) { return LeKavi(amb, "Usuario_Base_Dados", "TVKKAVI8"); }

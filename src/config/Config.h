@@ -32,6 +32,12 @@ int AnoKavi(const Ambiente& amb);
 // a year that is not a number.
 std::string MontaCaminho(const Ambiente& amb, const std::string& tipo);
 
+// How long, in seconds, a save waits for a row that another station holds before it gives
+// up and reports the conflict (key Tempo_Espera_Bloqueio; 10 when missing or empty).
+// Throws ConversionError naming the file for anything but a whole number from 1 to 32767.
+constexpr int kEsperaBloqueioPadrao = 10;
+int EsperaBloqueio(const Ambiente& amb);
+
 // Database credentials (keys Usuario_Base_Dados and Senha_Base_Dados). Secrets: never
 // log them or put them in a message.
 std::string UsuarioBanco(const Ambiente& amb);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Plataforma.h"
+
 namespace kavi {
 
 enum class Icone { Nenhum, Informacao, Aviso, Erro, Pergunta };
@@ -36,9 +38,15 @@ public:
     // Wait window for long database work.
     virtual void mostraAguarde(int maximo) { (void)maximo; }
     virtual void escondeAguarde() {}
+    // What the shown wait window waits for, when it is more than the work itself.
+    virtual void textoAguarde(const std::string& texto) { (void)texto; }
 
     // Lets windows repaint between rows and steps.
     virtual void processaEventos() {}
+
+    // A request from outside to end the program (a signal, the end of the session): its
+    // exit code, 0 while none came. Long work stops at its next step when it is set.
+    virtual int pedidoEncerramento() const { return plataforma::pedidoEncerramento(); }
 };
 
 }  // namespace kavi

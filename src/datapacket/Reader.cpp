@@ -279,7 +279,7 @@ public:
     explicit Reader(std::string file, const NumberSink* numbers = nullptr) : file_(std::move(file)), numbers_(numbers) {}
 
     Dataset parse(char* buf, std::size_t size, bool inplace) {
-        if (size == 0) fail("the file is empty");
+        if (size == 0) fail("o arquivo está vazio");
         auto u = reinterpret_cast<const unsigned char*>(buf);
         pugi::xml_encoding xmlEnc = pugi::encoding_utf8;
         bool fixedEncoding = false;
@@ -299,13 +299,13 @@ public:
             if (!declared.empty() && !encodingNamed(declared)) {
                 std::size_t bad = 0;
                 auto text = iconvToUtf8(declared, buf, size, bad);
-                if (!text) fail("unsupported encoding '" + shown(declared.c_str()) + "'");
+                if (!text) fail("codificação '" + shown(declared.c_str()) + "' não suportada");
                 if (bad != std::string::npos)
-                    fail("bytes that are not " + shown(declared.c_str()) + " at byte " + std::to_string(bad));
+                    fail("bytes que não são " + shown(declared.c_str()) + " no byte " + std::to_string(bad));
                 // A declaration read in ASCII that the encoding does not keep: the file is not in it.
                 const std::size_t decl = std::string_view(buf, size).find("?>");
                 if (decl == std::string_view::npos || text->compare(0, decl, buf, decl) != 0)
-                    fail("unsupported encoding '" + shown(declared.c_str()) + "': the file is not written in it");
+                    fail("codificação '" + shown(declared.c_str()) + "' não suportada: o arquivo não está escrito nela");
                 converted_ = std::move(*text);
                 buf = converted_.data();
                 size = converted_.size();
@@ -319,7 +319,7 @@ public:
         pugi::xml_parse_result res = inplace ? doc_.load_buffer_inplace(buf, size, options, xmlEnc)
                                              : doc_.load_buffer(buf, size, options, xmlEnc);
         if (!res) {
-            fail(std::string("not a well-formed XML file (") + res.description() + " at byte " +
+            fail(std::string("não é um arquivo XML bem formado (") + res.description() + " no byte " +
                  std::to_string(res.offset) + ")");
         }
         if (!fixedEncoding) readDeclaration();
@@ -335,7 +335,7 @@ private:
             pugi::xml_attribute a = n.attribute("encoding");
             if (!a) return;
             auto e = encodingNamed(a.value());
-            if (!e) fail(std::string("unsupported encoding '") + shown(a.value()) + "'");
+            if (!e) fail(std::string("codificação '") + shown(a.value()) + "' não suportada");
             enc_ = *e;
             return;
         }
@@ -359,8 +359,8 @@ private:
         std::string out;
         out.reserve(len + 16);
         switch (decode(raw, enc_, bytes, out)) {
-            case DecodeFault::BadReference: fail(where() + ": invalid character reference in '" + shown(raw) + "'");
-            case DecodeFault::BadUtf8: fail(where() + ": text that is not valid UTF-8");
+            case DecodeFault::BadReference: fail(where() + ": referência de caractere inválida em '" + shown(raw) + "'");
+            case DecodeFault::BadUtf8: fail(where() + ": texto que não é UTF-8 válido");
             case DecodeFault::None: break;
         }
         return out;
@@ -372,27 +372,27 @@ private:
     int width(const Field& f, pugi::xml_node node) const {
         pugi::xml_attribute a = node.attribute("WIDTH");
         if (!a) {
-            if (f.isText()) fail("text field '" + f.name + "' has no WIDTH");
+            if (f.isText()) fail("o campo texto '" + f.name + "' não tem WIDTH");
             return 0;
         }
         std::int64_t w = 0;
         if (!parseInt(a.value(), w) || w < 0 || w > kMaxWidth || (f.isText() && w == 0))
-            fail("field '" + f.name + "' has an invalid WIDTH '" + shown(a.value()) + "'");
+            fail("o campo '" + f.name + "' tem um WIDTH inválido '" + shown(a.value()) + "'");
         return static_cast<int>(w);
     }
 
     void readFields(pugi::xml_node fieldsNode) {
         for (pugi::xml_node n = fieldsNode.child("FIELD"); n; n = n.next_sibling("FIELD")) {
             pugi::xml_attribute attr = n.attribute("attrname");
-            if (!attr || !*attr.value()) fail("a FIELD element has no attrname");
+            if (!attr || !*attr.value()) fail("um elemento FIELD não tem attrname");
             std::string attrName = text(attr.value(), "FIELD attrname");
             Field f;
             pugi::xml_attribute fname = n.attribute("fieldname");
             f.name = fname ? text(fname.value(), "FIELD fieldname") : attrName;
             pugi::xml_attribute type = n.attribute("fieldtype");
-            if (!type) fail("field '" + f.name + "' has no fieldtype");
+            if (!type) fail("o campo '" + f.name + "' não tem fieldtype");
             auto t = typeOf(type.value());
-            if (!t) fail("field '" + f.name + "' has the unknown fieldtype '" + shown(type.value()) + "'");
+            if (!t) fail("o campo '" + f.name + "' tem o fieldtype desconhecido '" + shown(type.value()) + "'");
             f.type = *t;
             if (pugi::xml_attribute s = n.attribute("SUBTYPE")) f.subtype = text(s.value(), "SUBTYPE");
             f.width = width(f, n);
@@ -404,7 +404,7 @@ private:
             if (enc_ == Encoding::Windows1252)
                 if (auto b = cp1252::fromUtf8(attrName)) key = std::move(*b);
             for (const FieldSlot& s : slots_)
-                if (s.key == key) fail("two fields are named '" + attrName + "'");
+                if (s.key == key) fail("dois campos se chamam '" + attrName + "'");
             if (f.type == FieldType::Nested) {
                 slots_.push_back({std::move(key), -1});  // its rows are child elements: skipped
                 continue;
@@ -428,12 +428,12 @@ private:
             std::uint32_t v = 0;
             auto r = std::from_chars(p, end, v);
             if (r.ec != std::errc() || (*r.ptr && *r.ptr != ' ' && *r.ptr != '\t' && *r.ptr != '\r' && *r.ptr != '\n'))
-                fail("CHANGE_LOG is not a list of numbers");
+                fail("CHANGE_LOG não é uma lista de números");
             numbers.push_back(v);
             p = r.ptr;
         }
         if (numbers.size() % 3 != 0)
-            fail("CHANGE_LOG holds " + std::to_string(numbers.size()) + " numbers, not a multiple of 3");
+            fail("CHANGE_LOG tem " + std::to_string(numbers.size()) + " números, e não um múltiplo de 3");
         for (std::size_t i = 0; i < numbers.size(); i += 3) log.push_back({numbers[i], numbers[i + 1], numbers[i + 2]});
         return log;
     }
@@ -447,9 +447,9 @@ private:
     }
 
     Value value(const Field& f, const char* raw, std::size_t recNo) const {
-        auto where = [&] { return "record " + std::to_string(recNo) + ", field '" + f.name + "'"; };
+        auto where = [&] { return "registro " + std::to_string(recNo) + ", campo '" + f.name + "'"; };
         auto bad = [&]() -> Value {
-            fail(where() + ": '" + shown(raw) + "' is not a valid " + std::string(typeName(f.type)) + " value");
+            fail(where() + ": '" + shown(raw) + "' não é um valor " + std::string(typeName(f.type)) + " válido");
         };
         switch (f.type) {
             case FieldType::String:
@@ -534,16 +534,16 @@ private:
                     if (std::strcmp(name, "RowState") == 0) {
                         std::int64_t s = 0;
                         if (!parseInt(a.value(), s) || s < 0 || s > 255)
-                            fail("record " + std::to_string(recNo) + ": invalid RowState '" + shown(a.value()) + "'");
+                            fail("registro " + std::to_string(recNo) + ": RowState inválido '" + shown(a.value()) + "'");
                         rec.state = static_cast<std::uint8_t>(s);
                         continue;
                     }
-                    fail("record " + std::to_string(recNo) + ": attribute '" + shown(name) + "' names no field");
+                    fail("registro " + std::to_string(recNo) + ": o atributo '" + shown(name) + "' não é nenhum campo");
                 }
                 if (slot->index < 0) continue;
                 auto fi = static_cast<std::size_t>(slot->index);
                 if (seenIn[fi] == recNo)
-                    fail("record " + std::to_string(recNo) + ": field '" + fields_[fi].name + "' given twice");
+                    fail("registro " + std::to_string(recNo) + ": o campo '" + fields_[fi].name + "' aparece duas vezes");
                 seenIn[fi] = recNo;
                 rec.values[fi] = value(fields_[fi], a.value(), recNo);
             }
@@ -553,11 +553,11 @@ private:
 
     Dataset build() {
         pugi::xml_node root = doc_.child("DATAPACKET");
-        if (!root) fail("not a data packet (no DATAPACKET element)");
+        if (!root) fail("não é um data packet (sem o elemento DATAPACKET)");
         pugi::xml_node meta = root.child("METADATA");
-        if (!meta) fail("no METADATA element");
+        if (!meta) fail("sem o elemento METADATA");
         pugi::xml_node fieldsNode = meta.child("FIELDS");
-        if (!fieldsNode) fail("no FIELDS element");
+        if (!fieldsNode) fail("sem o elemento FIELDS");
         readFields(fieldsNode);
         std::vector<LogEntry> log = readLog(meta.child("PARAMS"));
 
@@ -567,8 +567,8 @@ private:
         const std::size_t n = ds.records().size();
         for (const LogEntry& e : log) {
             if (e.record == 0 || e.record > n || e.replaces > n)
-                fail("CHANGE_LOG names record " + std::to_string(e.record == 0 || e.record > n ? e.record : e.replaces) +
-                     ", but the file holds " + std::to_string(n) + " records");
+                fail("CHANGE_LOG cita o registro " + std::to_string(e.record == 0 || e.record > n ? e.record : e.replaces) +
+                     ", mas o arquivo tem " + std::to_string(n) + " registros");
         }
         ds.setLog(std::move(log));
         ds.setChangeLog(true);
@@ -627,18 +627,18 @@ Dataset loadFile(const std::string& path, const NumberSink* numbers) {
     std::error_code ec;
     const auto arquivo = plataforma::caminho(path);
     auto status = std::filesystem::status(arquivo, ec);
-    if (!std::filesystem::exists(status)) throw FileNotFoundError(path + ": file not found");
-    if (std::filesystem::is_directory(status)) throw FileError(path + ": is a folder, not a file");
+    if (!std::filesystem::exists(status)) throw FileNotFoundError(path + ": arquivo não encontrado");
+    if (std::filesystem::is_directory(status)) throw FileError(path + ": é uma pasta, não um arquivo");
     std::ifstream in(arquivo, std::ios::binary);
-    if (!in) throw FileError(path + ": cannot be opened");
+    if (!in) throw FileError(path + ": não pode ser aberto");
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
-    if (size < 0) throw FileError(path + ": cannot be read");
+    if (size < 0) throw FileError(path + ": não pode ser lido");
     // pugixml parses this buffer in place: the file's bytes are held once.
     std::unique_ptr<char[]> buf(new char[static_cast<std::size_t>(size) + 1]);
     in.read(buf.get(), size);
-    if (in.gcount() != size) throw FileError(path + ": cannot be read");
+    if (in.gcount() != size) throw FileError(path + ": não pode ser lido");
     Reader r(path, numbers);
     return r.parse(buf.get(), static_cast<std::size_t>(size), true);
 }

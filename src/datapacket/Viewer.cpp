@@ -98,20 +98,20 @@ void printPacket(const Dataset& ds, std::ostream& out, const ViewOptions& opt) {
         line(header);
         for (const auto& r : rows) line(r);
         if (opt.allRecords) {
-            out << "\nrecord,replaces,kind\n";
+            out << "\nregistro,substitui,tipo\n";
             for (const LogEntry& e : ds.log()) out << e.record << ',' << e.replaces << ',' << e.kind << '\n';
         }
         return;
     }
 
-    out << "Fields:\n";
+    out << "Campos:\n";
     for (const Field& f : fields) {
         out << "  " << f.name << ' ' << typeName(f.type);
         if (!f.subtype.empty()) out << " SUBTYPE=" << f.subtype;
         if (f.width > 0) out << " WIDTH=" << f.width;
         out << '\n';
     }
-    out << (opt.allRecords ? "Records: " : "Rows: ") << rows.size() << "\n\n";
+    out << (opt.allRecords ? "Registros: " : "Linhas: ") << rows.size() << "\n\n";
 
     std::vector<std::size_t> width(header.size());
     for (std::size_t c = 0; c < header.size(); ++c) {
@@ -135,7 +135,7 @@ void printPacket(const Dataset& ds, std::ostream& out, const ViewOptions& opt) {
     for (const auto& r : rows) line(r);
 
     if (opt.allRecords) {
-        out << "\nChange log (record, replaces, kind): " << ds.log().size() << " entries\n";
+        out << "\nRegistro de alterações (registro, substitui, tipo): " << ds.log().size() << " entrada(s)\n";
         for (const LogEntry& e : ds.log()) out << "  " << e.record << ' ' << e.replaces << ' ' << e.kind << '\n';
     }
 }

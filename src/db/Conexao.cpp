@@ -3,9 +3,11 @@
 #include <charconv>
 
 #include "core/Errors.h"
+#include "db/Antecipacao.h"
 #include "db/Ligacao.h"
 #include "db/TestaBaseDados.h"
 #include "db/Transacao.h"
+#include "errors/TrataErroAtualizacao.h"
 
 namespace kavi::db {
 
@@ -37,8 +39,12 @@ void Conexao::prepara() {
     std::string arquivo;
     if (exercicio_ == Exercicio::Atual) {
         arquivo = "KAVI" + ano + ".FDB";
-        if (!TestaBaseDados(amb_, arquivo, "D")) {
-            ui_.mensagem("Erro na Base de Dados", "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.",
+        std::string causa;
+        if (!TestaBaseDados(amb_, arquivo, "D", causa)) {
+            // The database may well exist: what the client reported says why it did not open.
+            ui_.mensagem("Erro na Base de Dados",
+                         "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado." +
+                             (causa.empty() ? std::string() : "\r\r" + causa),
                          Icone::Erro);
             throw EndProgram();
         }
@@ -46,11 +52,13 @@ void Conexao::prepara() {
     } else {
         std::string y1 = std::to_string(anoInteiro(ano) + 1);
         arquivo = "KAVI" + y1 + ".FDB";
-        if (!TestaBaseDados(amb_, arquivo, "DS")) {
+        std::string causa;
+        if (!TestaBaseDados(amb_, arquivo, "DS", causa)) {
             ui_.mensagem("Atenção",
                          "Não foi encontrado a Base de dados do Exercicio Seguinte (" + y1 + ")\r\n\r\n" +
                              "Para gerar os Arquivos do SIOPE Anual será necessário o acesso ao Exercicio Seguinte \r\n" +
-                             "Afim de encontrar os valores do Orçamento!\r\n\r\nOperação Cancelada!",
+                             "Afim de encontrar os valores do Orçamento!\r\n\r\nOperação Cancelada!" +
+                             (causa.empty() ? std::string() : "\r\n\r\n" + causa),
                          Icone::Aviso);
             throw SilentCancel();
         }
@@ -65,19 +73,54 @@ void Conexao::abre() {
     ligacao_ = std::make_unique<Ligacao>(biblioteca_, local_, credenciais(amb_));
 }
 
+void Conexao::paraAntecipacao() noexcept { antecipacao_.reset(); }
+
 void Conexao::fecha() {
+    paraAntecipacao();
     if (transacao_) transacao_->rollback();
+    if (ligacao_) ligacao_->desfaz(leitura_);
     ligacao_.reset();
 }
 
-Dataset Conexao::query(const std::string& sql, const Parametros& params) {
+void Conexao::leituraUnica(bool ligada) noexcept {
+    paraAntecipacao();
+    leituraUnica_ = ligada;
+    if (!ligada && ligacao_) ligacao_->desfaz(leitura_);
+}
+
+void Conexao::antecipa(std::vector<std::string> consultas) {
+    paraAntecipacao();
+    if (!leituraUnica_ || consultas.empty()) return;
     abre();
-    return ligacao_->consulta(transacao_ ? transacao_->handle_ : nullptr, sql, params);
+    if (!leitura_) leitura_ = ligacao_->iniciaLeitura();
+    antecipacao_ = std::make_unique<Antecipacao>(
+        std::move(consultas), [l = ligacao_.get(), t = leitura_](const std::string& sql) {
+            return l->consulta(t, sql, {});
+        });
+}
+
+Dataset Conexao::query(const std::string& sql, const Parametros& params) {
+    if (antecipacao_) {
+        if (params.vazio())
+            if (auto r = antecipacao_->toma(sql)) return std::move(*r);
+        paraAntecipacao();
+    }
+    abre();
+    if (transacao_) return ligacao_->consulta(transacao_->handle_, sql, params);
+    if (leituraUnica_ && !leitura_) leitura_ = ligacao_->iniciaLeitura();
+    return ligacao_->consulta(leitura_, sql, params);
 }
 
 std::uint64_t Conexao::execute(const std::string& sql, const Parametros& params) {
+    paraAntecipacao();
     abre();
-    return ligacao_->executa(transacao_ ? transacao_->handle_ : nullptr, sql, params);
+    try {
+        return ligacao_->executa(transacao_ ? transacao_->handle_ : nullptr, sql, params);
+    } catch (const DatabaseError& e) {
+        if (transacao_ && transacao_->espera() == Transacao::Espera::Nenhuma && errors::ConflitoEntreEstacoes(e.what()))
+            throw RegistroEmUso();
+        throw;
+    }
 }
 
 }  // namespace kavi::db

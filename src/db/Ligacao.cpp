@@ -52,13 +52,17 @@ ClienteFb& carrega(const std::string& nome) {
 
     std::string motivo;
     void* h = plataforma::carregaBiblioteca(nome, motivo);
-    if (!h)
-        throw DatabaseError("Não foi possível carregar a biblioteca cliente do Firebird \"" + nome + "\": " + motivo);
+    if (!h) {
+        const std::string t = "Não foi possível carregar a biblioteca cliente do Firebird \"" + nome + "\": " + motivo;
+        throw FalhaLigacao(DatabaseError(t), "Causa: " + t + " (chave DLL do KAVI.INI).");
+    }
     using GetMaster = IMaster* (*)();
     auto getMaster = reinterpret_cast<GetMaster>(plataforma::simbolo(h, "fb_get_master_interface"));
     if (!getMaster) {
         plataforma::liberaBiblioteca(h);
-        throw DatabaseError("A biblioteca \"" + nome + "\" não é um cliente do Firebird (sem fb_get_master_interface).");
+        const std::string t = "A biblioteca \"" + nome + "\" não é um cliente do Firebird (sem fb_get_master_interface).";
+        throw FalhaLigacao(DatabaseError(t),
+                           "Causa: " + t + " Indique na chave DLL do KAVI.INI um cliente do Firebird 3 de 64 bits.");
     }
     auto c = std::make_unique<ClienteFb>();
     c->nome = nome;
@@ -115,6 +119,40 @@ DatabaseError erro(ClienteFb& c, IStatus* s, const std::string& host) {
         texto = "Unable to complete network request to host \"" + (host.empty() ? std::string("localhost") : host) +
                 "\".\n" + texto;
     return DatabaseError(texto, sqlcode, gds);
+}
+
+// Why an attachment failed, from the codes of the status vector: the error numbers and
+// the operating system's own (errno of the server's system, or a Windows error code).
+std::string causaDaFalha(const ISC_STATUS* v, const std::string& local, const std::string& texto) {
+    bool emUso = false, ausente = false, negado = false;
+    for (const ISC_STATUS* p = v; p && *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2)) {
+        const ISC_STATUS c = p[1];
+        switch (p[0]) {
+            case isc_arg_gds:
+                emUso = emUso || c == isc_already_opened;
+                negado = negado || c == isc_no_priv;
+                break;
+            case isc_arg_unix:  // ENOENT, EACCES, EPERM, EAGAIN (a lock held by another process)
+                ausente = ausente || c == 2;
+                negado = negado || c == 13 || c == 1;
+                emUso = emUso || c == 11;
+                break;
+            case isc_arg_win32:  // file/path not found, access denied, sharing/lock violation
+                ausente = ausente || c == 2 || c == 3;
+                negado = negado || c == 5;
+                emUso = emUso || c == 32 || c == 33;
+                break;
+            default: break;
+        }
+    }
+    if (emUso)
+        return "Causa: o arquivo \"" + local + "\" está em uso por outro programa (outra cópia deste programa ou outro "
+               "módulo do KAVI nesta máquina). Feche esse programa e tente novamente.";
+    if (ausente) return "Causa: o arquivo \"" + local + "\" não existe. Verifique as chaves Ano e Caminho_Base_Dados do KAVI.INI.";
+    if (negado)
+        return "Causa: acesso negado ao arquivo \"" + local + "\": o usuário não tem permissão de leitura e gravação nele.";
+    const std::string primeira = texto.substr(0, texto.find('\n'));
+    return "Causa informada pelo Firebird: " + (primeira.empty() ? std::string("(nenhuma)") : primeira);
 }
 
 struct Status {
@@ -487,14 +525,27 @@ Value valorDe(ClienteFb& c, ThrowStatusWrapper& st, IAttachment* att, ITransacti
     }
 }
 
-const unsigned char TPB[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                             isc_tpb_wait};
+// A wait without a limit would freeze a station for as long as another one keeps its
+// transaction open; a bounded one ends in "lock time-out", which a save reports as the
+// conflict it is.
+std::vector<unsigned char> tpbEscrita(bool semEspera, int segundos) {
+    std::vector<unsigned char> t = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
+    if (semEspera) {
+        t.push_back(isc_tpb_nowait);
+        return t;
+    }
+    const auto s = static_cast<std::uint32_t>(segundos);
+    t.insert(t.end(), {isc_tpb_wait, isc_tpb_lock_timeout, 4, static_cast<unsigned char>(s & 0xFF),
+                       static_cast<unsigned char>((s >> 8) & 0xFF), static_cast<unsigned char>((s >> 16) & 0xFF),
+                       static_cast<unsigned char>((s >> 24) & 0xFF)});
+    return t;
+}
 
 }  // namespace
 
 Ligacao::Ligacao(const std::string& biblioteca, const std::string& local, const Credenciais& cred)
     : cli_(carrega(biblioteca)), host_(hostDe(local)) {
-    protegido(cli_, host_, [&] {
+    try {
         Status s(cli_);
         IXpbBuilder* dpb = cli_.util->getXpbBuilder(&s.st, IXpbBuilder::DPB, nullptr, 0);
         struct Rel {
@@ -510,12 +561,16 @@ Ligacao::Ligacao(const std::string& biblioteca, const std::string& local, const 
         // system's code page and misses a folder with accents.
         dpb->insertTag(&s.st, isc_dpb_utf8_filename);
         att_ = cli_.provider->attachDatabase(&s.st, local.c_str(), dpb->getBufferLength(&s.st), dpb->getBuffer(&s.st));
-    });
+    } catch (const FbException& e) {
+        DatabaseError d = erro(cli_, e.getStatus(), host_);
+        throw FalhaLigacao(d, causaDaFalha(e.getStatus()->getErrors(), local, d.what()));
+    }
 }
 
 Ligacao::~Ligacao() { desliga(); }
 
 void Ligacao::desliga() noexcept {
+    esquecePreparado();
     if (!att_) return;
     try {
         Status s(cli_);
@@ -526,11 +581,12 @@ void Ligacao::desliga() noexcept {
     att_ = nullptr;
 }
 
-ITransaction* Ligacao::inicia() {
+ITransaction* Ligacao::inicia(bool semEspera) {
     if (!att_) throw DatabaseError("Conexão fechada.");
+    const std::vector<unsigned char> tpb = tpbEscrita(semEspera, esperaBloqueio_);
     return protegido(cli_, host_, [&] {
         Status s(cli_);
-        return att_->startTransaction(&s.st, sizeof TPB, TPB);
+        return att_->startTransaction(&s.st, static_cast<unsigned>(tpb.size()), tpb.data());
     });
 }
 
@@ -557,6 +613,18 @@ void Ligacao::desfaz(ITransaction*& tra) noexcept {
     } catch (const FbException&) {
         t->release();
     }
+}
+
+namespace {
+const unsigned char TPB_LEITURA[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+}  // namespace
+
+ITransaction* Ligacao::iniciaLeitura() {
+    if (!att_) throw DatabaseError("Conexão fechada.");
+    return protegido(cli_, host_, [&] {
+        Status s(cli_);
+        return att_->startTransaction(&s.st, sizeof TPB_LEITURA, TPB_LEITURA);
+    });
 }
 
 namespace {
@@ -677,13 +745,32 @@ std::uint64_t Ligacao::executa(ITransaction* tra, const std::string& sql, const 
     return emTransacao(*this, tra, [&](ITransaction* t) {
         return protegido(cli_, host_, [&] {
             Status s(cli_);
-            Preparado pr(cli_, s.st, att_, t, cmd, vals);
-            IMessageMetadata* out = pr.out.p;
-            std::vector<unsigned char> msg(out->getMessageLength(&s.st));
-            pr.stmt.p->execute(&s.st, t, pr.in.meta, pr.in.meta ? pr.in.buf.data() : nullptr, out, msg.data());
-            return static_cast<std::uint64_t>(pr.stmt.p->getAffectedRecords(&s.st));
+            // A save runs the same UPDATE row after row: prepared once, a round trip saved for each.
+            if (!preparado_ || preparadoSql_ != cmd.sql) {
+                esquecePreparado();
+                preparado_ = att_->prepare(&s.st, t, 0, cmd.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+                preparadoSql_ = cmd.sql;
+            }
+            try {
+                Entrada in;
+                montaEntrada(cli_, s.st, att_, t, preparado_, vals, in);
+                Liberado<IMessageMetadata> out;
+                out.p = preparado_->getOutputMetadata(&s.st);
+                std::vector<unsigned char> msg(out.p->getMessageLength(&s.st));
+                preparado_->execute(&s.st, t, in.meta, in.meta ? in.buf.data() : nullptr, out.p, msg.data());
+                return static_cast<std::uint64_t>(preparado_->getAffectedRecords(&s.st));
+            } catch (...) {
+                esquecePreparado();
+                throw;
+            }
         });
     });
+}
+
+void Ligacao::esquecePreparado() noexcept {
+    if (preparado_) preparado_->release();
+    preparado_ = nullptr;
+    preparadoSql_.clear();
 }
 
 }  // namespace kavi::db

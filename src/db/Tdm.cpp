@@ -26,7 +26,7 @@ const char* const Tdm::SQL_RECEITAS_SEG =
     "A.CONTA_SIOPE, T.NOMRE \r\nORDER BY 2";
 
 Tdm::Tdm(config::Ambiente amb, Interacao& ui)
-    : amb_(std::move(amb)), conexao_(amb_, ui, Exercicio::Atual), conexaoSeg_(amb_, ui, Exercicio::Seguinte) {}
+    : amb_(std::move(amb)), ui_(ui), conexao_(amb_, ui, Exercicio::Atual), conexaoSeg_(amb_, ui, Exercicio::Seguinte) {}
 
 Tdm::~Tdm() {
     conexaoSeg_.fecha();
@@ -56,6 +56,11 @@ Dataset Tdm::cdsRECEITAS_SEG(const Date& ini, const Date& fim) {
 
 Dataset Tdm::qrAux_Atu(const std::string& sql, const Parametros& p) { return conexao_.query(sql, p); }
 Dataset Tdm::qrAux_Seg(const std::string& sql, const Parametros& p) { return conexaoSeg_.query(sql, p); }
+
+void Tdm::leituraUnica(bool ligada) noexcept {
+    conexao_.leituraUnica(ligada);
+    conexaoSeg_.leituraUnica(ligada);
+}
 
 void Tdm::reconectar() {
     conexao_.fecha();

@@ -34,13 +34,19 @@ public:
     // Closes Conexao and opens it again (the preparation runs; may throw EndProgram).
     void reconectar();
 
+    // Conexao::leituraUnica on both connections.
+    void leituraUnica(bool ligada) noexcept;
+
     const config::Ambiente& ambiente() const { return amb_; }
+    // The person the module's connections talk to (their warnings, the wait window).
+    Interacao& interacao() const { return ui_; }
 
     static const char* const SQL_RECEITAS_ATU;
     static const char* const SQL_RECEITAS_SEG;
 
 private:
     config::Ambiente amb_;
+    Interacao& ui_;
     Conexao conexao_;
     Conexao conexaoSeg_;
 };

@@ -4,7 +4,8 @@
 
 namespace kavi::db {
 
-bool TestaBaseDados(const config::Ambiente& amb, const std::string& fileName, const std::string& kind) {
+bool TestaBaseDados(const config::Ambiente& amb, const std::string& fileName, const std::string& kind,
+                    std::string& causa) {
     try {
         std::string dll = config::LeKavi(amb, "DLL");
         std::string tipo = kind;
@@ -13,9 +14,19 @@ bool TestaBaseDados(const config::Ambiente& amb, const std::string& fileName, co
         Ligacao l(dll.empty() ? bibliotecaPadraoSonda() : dll, local, credenciais(amb));
         l.desliga();
         return true;
+    } catch (const FalhaLigacao& e) {
+        causa = e.causa();
+    } catch (const std::exception& e) {
+        causa = std::string("Causa: ") + e.what();
     } catch (...) {
-        return false;
+        causa.clear();
     }
+    return false;
+}
+
+bool TestaBaseDados(const config::Ambiente& amb, const std::string& fileName, const std::string& kind) {
+    std::string causa;
+    return TestaBaseDados(amb, fileName, kind, causa);
 }
 
 }  // namespace kavi::db

@@ -34,7 +34,7 @@ std::string detalhe(const std::string& M, const std::string& U, const char* marc
 bool ConflitoEntreEstacoes(const std::string& erro) {
     const std::string U = maiusculasAscii(erro);
     return contem(U, "DEADLOCK") || contem(U, "UPDATE CONFLICTS WITH CONCURRENT UPDATE") ||
-           contem(U, "LOCK CONFLICT ON NO WAIT TRANSACTION");
+           contem(U, "LOCK CONFLICT ON NO WAIT TRANSACTION") || contem(U, "LOCK TIME-OUT ON WAIT TRANSACTION");
 }
 
 void TrataErroAtualizacao(const std::string& erro, Interacao& ui, const ConsultasAtualizacao& consultas) {

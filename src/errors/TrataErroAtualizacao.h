@@ -26,7 +26,8 @@ struct ConsultasAtualizacao {
 void TrataErroAtualizacao(const std::string& erro, Interacao& ui, const ConsultasAtualizacao& consultas);
 
 // True when the update was refused because another station changed or holds the same
-// row: the server's deadlock, update-conflict and lock-conflict texts. A save that meets
+// row: the server's deadlock, update-conflict, lock-conflict and lock time-out texts. A
+// Firebird 3 server words a wait that ran out as a deadlock too. A save that meets
 // it can be tried again; nothing is wrong with the program or the database.
 bool ConflitoEntreEstacoes(const std::string& erro);
 

@@ -69,6 +69,9 @@ GeracaoAnual::GeracaoAnual(db::Tdm& dm, Interacao& ui, PainelGeracao& painel, Re
     qrAux1_.setName("QrAux1");
 }
 
+GeracaoAnual::GeracaoAnual(db::Tdm& dm, Interacao& ui, PainelGeracao& painel, Regional regional)
+    : GeracaoAnual(dm, ui, painel, regional, Ganchos{}) {}
+
 std::optional<std::int64_t> GeracaoAnual::interpretaEmpresa(const std::string& texto, bool& ok) {
     const std::string t = semBrancos(texto);
     ok = true;
@@ -89,12 +92,20 @@ GeracaoAnual::Resultado GeracaoAnual::btnGeraArqClick() {
     painel_.repinta();
     gerado_ = false;
     verificacaoParada_ = 0;
+    emAndamento_ = false;
     painel_.botaoGerar(false);
+    // Each database is read as it stood at the run's first statement on it: a relationship
+    // another station saves meanwhile cannot set one section against another.
+    struct Leitura {
+        db::Tdm& dm;
+        explicit Leitura(db::Tdm& d) : dm(d) { dm.leituraUnica(true); }
+        ~Leitura() { dm.leituraUnica(false); }
+    } leitura(dm_);
     try {
         executa();
     } catch (const Parada&) {
         finaliza();
-        return Resultado::Parada;
+        return emAndamento_ ? Resultado::EmAndamento : Resultado::Parada;
     } catch (...) {
         finaliza();
         throw;
@@ -115,9 +126,15 @@ void GeracaoAnual::finaliza() {
         aguarde_ = false;
         ui_.escondeAguarde();
     }
+    if (!ganchos_.mantemTrava) trava_.reset();
+}
+
+void GeracaoAnual::paraSeEncerrando() const {
+    if (const int codigo = ui_.pedidoEncerramento()) throw EndProgram(codigo);
 }
 
 void GeracaoAnual::executa() {
+    paraSeEncerrando();
     const config::Ambiente& amb = dm_.ambiente();
 
     // The text file's folder must exist; a bare file name has none.
@@ -134,6 +151,15 @@ void GeracaoAnual::executa() {
     // a folder of its own text.
     config::AnoKavi(amb);
     pastaDados_ = config::MontaCaminho(amb, "D");
+    // From here on the run writes the folder: one run at a time, from any station.
+    trava_.reset();
+    try {
+        trava_ = std::make_unique<TravaGeracao>(pastaDados_, ganchos_.usuario, ganchos_.programa);
+    } catch (const GeracaoEmAndamento& e) {
+        emAndamento_ = true;
+        ui_.mensagem("Atenção", e.what(), Icone::Aviso);
+        para();
+    }
     const std::string textoEmpresa = painel_.empresa();
     const ParametrosSiope parametros{textoEmpresa, painel_.nomeEmpresa(), "12 - Dezembro", caminho};
     std::string campo;
@@ -164,6 +190,7 @@ void GeracaoAnual::executa() {
 
     if (!verificacoes()) para();
 
+    paraSeEncerrando();
     carregaTemplate(nomes_.revenue);
     todosMax_ = 8;
     painel_.gauge(Gauge::Todos, todosMax_, todosPos_);
@@ -185,6 +212,7 @@ void GeracaoAnual::executa() {
         aguarde_ = false;
     }
     texto_.fecha();
+    paraSeEncerrando();
     ui_.mensagem("Atenção", gerado_ ? MSG_SUCESSO : MSG_NENHUM, Icone::Informacao);
 }
 
@@ -206,11 +234,14 @@ bool GeracaoAnual::verificacoes() {
         {false, Q4, "TOT", "Existe Fichas de Educação Infantil, Informe se são \"Creche\" ou \"Pré-Escola\""},
     };
     for (const Verificacao& v : lista) {
+        paraSeEncerrando();
         Dataset d = v.seguinte ? dm_.qrAux_Seg(v.sql) : dm_.qrAux_Atu(v.sql);
         d.first();
         if (d.get(v.coluna).asInt() < 1) continue;
         verificacaoParada_ = static_cast<int>(&v - lista) + 1;
         ui_.mensagem("Warning", v.mensagem, Icone::Aviso);
+        // The window reads back what it saves: not through the run's snapshot.
+        dm_.leituraUnica(false);
         if (v.sql == Q4 && ganchos_.classificacaoInfantil) ganchos_.classificacaoInfantil();
         return false;
     }
@@ -233,6 +264,7 @@ void GeracaoAnual::ESCREVE_ESTATUS(const std::string& texto, const std::string& 
     if (estado == "2") {
         painel_.novaLinha(texto, icone::Preenchendo);
         ui_.processaEventos();
+        paraSeEncerrando();
         painel_.foco(Controle::Status);
     } else if (estado == "3") {
         painel_.iconeLinha(icone::Nenhum);
@@ -260,6 +292,7 @@ void GeracaoAnual::avancaParte() {
     ++partePos_;
     painel_.gauge(Gauge::Parte, parteMax_, partePos_);
     painel_.repinta();
+    paraSeEncerrando();
 }
 
 void GeracaoAnual::terminaPasso(const std::string& titulo, long linhas) {

@@ -5,6 +5,7 @@
 // talks to the person only through Interacao and to the window through PainelGeracao.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "generation/Regional.h"
 #include "generation/RelatorioNaoImportado.h"
 #include "generation/Templates.h"
+#include "generation/TravaGeracao.h"
 
 namespace kavi::generation {
 
@@ -26,6 +28,7 @@ public:
         Gerado,    // "Arquivos Gerados Com Sucesso!"
         Nenhum,    // "Nenhum Arquivo para Ser Exportado....!"
         Parada,    // stopped with its message
+        EmAndamento,  // refused: another run holds the data folder (message shown)
     };
 
     struct Ganchos {
@@ -38,12 +41,23 @@ public:
         std::function<void(GeracaoAnual&)> secaoDespesa;
         // Today, for the status lines' date.
         std::function<Date()> hoje;
+        // Who runs it, for the data folder's lock file: the user's name (empty: the
+        // system's login name) and the program.
+        std::string usuario;
+        std::string programa = "kavi-siope";
+        // Keep the data folder's lock after the run, until soltaTrava() or the end of
+        // this object: what the caller reads of the folder next is this run's.
+        bool mantemTrava = false;
     };
 
-    GeracaoAnual(db::Tdm& dm, Interacao& ui, PainelGeracao& painel, Regional regional, Ganchos ganchos = {});
+    GeracaoAnual(db::Tdm& dm, Interacao& ui, PainelGeracao& painel, Regional regional, Ganchos ganchos);
+    GeracaoAnual(db::Tdm& dm, Interacao& ui, PainelGeracao& painel, Regional regional);
 
     // btnGeraArqClick. Errors other than the stops (database, files) are thrown after
-    // the end-of-run step, for the caller's error handler.
+    // the end-of-run step, for the caller's error handler. A request to end the program
+    // (Interacao::pedidoEncerramento) stops the run at its next step and row with
+    // EndProgram carrying the request's exit code: the files already saved stay whole,
+    // the rest is as after any other stop.
     Resultado btnGeraArqClick();
 
     // --- for the sections
@@ -72,6 +86,10 @@ public:
     PainelGeracao& painel() { return painel_; }
     void marcaGerado() { gerado_ = true; }
     bool gerado() const { return gerado_; }
+    // Lets the data folder go when the run kept it (Ganchos::mantemTrava).
+    void soltaTrava() { trava_.reset(); }
+    bool temTrava() const { return trava_ != nullptr; }
+
     // The check (1..7) that stopped the last run, 0 when none did.
     int verificacaoParada() const { return verificacaoParada_; }
 
@@ -104,6 +122,7 @@ private:
     void carregaTemplate(const std::string& nome);
     void finaliza();
     void para() { throw Parada{}; }
+    void paraSeEncerrando() const;
 
     // Revenue section (Part of the run when "Exportar Receitas" is checked).
     void secaoReceita();
@@ -125,6 +144,8 @@ private:
     ArquivoTexto texto_;
     bool gerado_ = false;
     int verificacaoParada_ = 0;
+    bool emAndamento_ = false;
+    std::unique_ptr<TravaGeracao> trava_;
     bool aguarde_ = false;
     std::string estadoPasso_ = "1";
     int parteMax_ = 0, partePos_ = 0, todosMax_ = 0, todosPos_ = 0;

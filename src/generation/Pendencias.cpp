@@ -65,7 +65,7 @@ Listagem listagem(db::Tdm& dm, int ateVerificacao) {
     Listagem l;
     Dataset cliente = dm.qrCliente();
     cliente.first();
-    const int ano = l.ano = static_cast<int>(cliente.get("MEXER").asInt());
+    const int ano = l.ano = static_cast<int>(cliente.inteiro("MEXER"));
     const bool comSeguinte = l.seguinte =
         db::TestaBaseDados(dm.ambiente(), "KAVI" + std::to_string(ano + 1) + ".FDB", "DS");
 
@@ -93,6 +93,26 @@ Listagem listagem(db::Tdm& dm, int ateVerificacao) {
                std::tie(b.verificacao, b.ficha, b.chave, b.codigo, b.descricao);
     });
     return l;
+}
+
+std::vector<int> naoFeitas(const Listagem& l, int ateVerificacao) {
+    std::vector<int> r;
+    for (int v = 1; v <= std::min(ateVerificacao, kVerificacoes); ++v)
+        if (seguinte(v) && !l.seguinte) r.push_back(v);
+    return r;
+}
+
+std::string motivoNaoFeitas(const Listagem& l, int ateVerificacao) {
+    const std::vector<int> v = naoFeitas(l, ateVerificacao);
+    if (v.empty()) return {};
+    std::string lista;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        lista += (i == 0 ? "" : i + 1 == v.size() ? " e " : ", ") + std::to_string(v[i]);
+    const std::string base = "KAVI" + std::to_string(l.ano + 1) + ".FDB";
+    return std::string(v.size() > 1 ? "Verificações " : "Verificação ") + lista + (v.size() > 1 ? " não feitas" : " não feita") +
+           ": o banco de dados do exercício seguinte (" + base +
+           ") não foi encontrado, e os registros pendentes desse exercício não estão na lista. Instale ou "
+           "restaure o banco de dados do exercício seguinte e liste as pendências de novo.";
 }
 
 std::vector<std::size_t> contagens(const std::vector<Pendencia>& p) {

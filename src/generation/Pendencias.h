@@ -41,13 +41,18 @@ std::string consulta(int verificacao);
 // (then code and description, so equal keys keep one order). The next-year checks are
 // left out when the next-year database cannot be found.
 std::vector<Pendencia> lista(db::Tdm& dm, int ateVerificacao = kVerificacoes);
-// The same, with the current year and whether the next-year database was there.
+// The same, with the current year and whether the next-year database was there. The year
+// is CADCLI.MEXER, refused as the run refuses it (ConversionError) when it is no number.
 struct Listagem {
     int ano = 0;
     bool seguinte = false;
     std::vector<Pendencia> linhas;
 };
 Listagem listagem(db::Tdm& dm, int ateVerificacao = kVerificacoes);
+// The checks up to ateVerificacao that could not be made, and why in words for the person
+// (empty when all were made). Their records are missing from the list.
+std::vector<int> naoFeitas(const Listagem& l, int ateVerificacao = kVerificacoes);
+std::string motivoNaoFeitas(const Listagem& l, int ateVerificacao = kVerificacoes);
 
 // How many rows each check has (index 0 is check 1).
 std::vector<std::size_t> contagens(const std::vector<Pendencia>& p);

@@ -211,6 +211,33 @@ LinhaTabelaResumo linhaDe(LinhaTabelaResumo::Tipo tipo, std::string chave, std::
     return l;
 }
 
+// Worksheet and subfunction codes are numbers kept as text: 32 comes before 129. Codes
+// that are not whole numbers follow the numbers, in text order.
+bool antesNumerico(const std::string& a, const std::string& b) {
+    auto numero = [](const std::string& t) {
+        return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    auto semZeros = [](const std::string& t) {
+        const auto p = t.find_first_not_of('0');
+        return p == std::string::npos ? std::string_view() : std::string_view(t).substr(p);
+    };
+    const bool na = numero(a), nb = numero(b);
+    if (na != nb) return na;
+    if (!na) return a < b;
+    const std::string_view ca = semZeros(a), cb = semZeros(b);
+    if (ca.size() != cb.size()) return ca.size() < cb.size();
+    if (ca != cb) return ca < cb;
+    return a < b;  // "012" and "12": one order all the same
+}
+
+struct OrdemTabela {
+    bool operator()(const ChaveResumo& x, const ChaveResumo& y) const {
+        if (x.planilha != y.planilha) return antesNumerico(x.planilha, y.planilha);
+        if (x.subfuncao != y.subfuncao) return antesNumerico(x.subfuncao, y.subfuncao);
+        return x.grupo < y.grupo;
+    }
+};
+
 TabelaResumo secao(const ResumoGeracao& r, bool despesa, int ano) {
     TabelaResumo t;
     const std::string y = ano ? std::to_string(ano) : std::string(), y1 = ano ? std::to_string(ano + 1) : std::string();
@@ -230,8 +257,9 @@ TabelaResumo secao(const ResumoGeracao& r, bool despesa, int ano) {
         t.importado = &r.arquivo(GeracaoAnual::ARQ_RECEITA);
         t.naoImportado = &r.arquivo(GeracaoAnual::ARQ_REC_NAO);
     }
-    // Every key of either file, in order, with the sums of both beside each other.
-    std::map<ChaveResumo, std::pair<SomasResumo, SomasResumo>> juntas;
+    // Every key of either file, worksheets and subfunctions in the order of their numbers,
+    // with the sums of both beside each other.
+    std::map<ChaveResumo, std::pair<SomasResumo, SomasResumo>, OrdemTabela> juntas;
     for (const auto& [k, s] : t.importado->linhas) juntas[k].first = s;
     for (const auto& [k, s] : t.naoImportado->linhas) juntas[k].second = s;
 

@@ -1,8 +1,10 @@
 #include "parameters/ClassificacaoInfantil.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/Aguarde.h"
 #include "core/Errors.h"
 #include "db/Transacao.h"
 
@@ -30,7 +32,11 @@ ClassificacaoInfantil::ClassificacaoInfantil(db::Conexao& conexao, Interacao& ui
     : con_(conexao), ui_(ui), consultas_(std::move(consultas)) {}
 
 void ClassificacaoInfantil::abrir() {
-    Dataset d = con_.query(SQL_Q_FICHA);
+    Dataset d;
+    {
+        Aguarde aguarde(ui_);
+        d = con_.query(SQL_Q_FICHA);
+    }
     d.setName("Q_FICHA");
     creche_ = d.field("EDCRECHE");
     preEscola_ = d.field("EDPREESCOLA");
@@ -65,39 +71,87 @@ void ClassificacaoInfantil::alterna(std::size_t linha, Coluna c) {
     dados_.post();
 }
 
+namespace {
+
+std::string semBrancosFinais(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::string ClassificacaoInfantil::descreveLinha(std::size_t linha) const {
+    const auto& v = dados_.records().at(linha).values;
+    const int projAtiv = dados_.field("PROJ/ATIV.");
+    std::string d = "Ficha " + v.at(static_cast<std::size_t>(ficha_)).asText();
+    if (projAtiv >= 0) d += " - " + semBrancosFinais(v.at(static_cast<std::size_t>(projAtiv)).asText());
+    return d;
+}
+
+// Two stations classifying the same record is not a fault of the program: the person
+// learns which records and keeps every pending mark (the refused-update explanations
+// would end the program on a deadlock).
+std::string ClassificacaoInfantil::mensagemConflito(const std::vector<std::size_t>& linhas) const {
+    constexpr std::size_t kListadas = 10;
+    const std::size_t n = linhas.size();
+    std::string m = n == 1 ? std::string("Outra estação alterou ao mesmo tempo a ficha abaixo, e a gravação foi recusada:\r")
+                           : "Outra estação alterou ao mesmo tempo as " + std::to_string(n) +
+                                 " fichas abaixo, e a gravação foi recusada:\r";
+    for (std::size_t i = 0; i < n && i < kListadas; ++i) m += "\r" + descreveLinha(linhas[i]);
+    if (n > kListadas) m += "\r... e mais " + std::to_string(n - kListadas) + ".";
+    m += "\r\rNenhuma marcação foi gravada; todas continuam pendentes.\r\r"
+         "Se a outra estação ainda estiver gravando, espere que ela termine.\r"
+         "Para gravar as suas marcações por cima das da outra estação, clique em \"Confirmar\" novamente.\r"
+         "Para ver o que a outra estação gravou, feche e abra a janela; as marcações pendentes serão descartadas.";
+    return m;
+}
+
 bool ClassificacaoInfantil::salvar() {
-    db::Transacao transacao(con_);
-    int falhas = 0;
-    for (const auto& [linha, original] : originais_) {
-        const Value& creche = valor(linha, Coluna::Creche);
-        const Value& preEscola = valor(linha, Coluna::PreEscola);
-        std::string sets;
-        db::Parametros params;
-        std::size_t n = 0;
-        if (!(creche == original.first)) {
-            sets += "EDCRECHE = ?";
-            params.set(n++, creche);
+    std::vector<std::string> erros;
+    std::vector<std::size_t> conflitos;
+    db::gravaComEspera(con_, ui_, [&](db::Transacao& transacao) {
+        erros.clear();
+        conflitos.clear();
+        for (const auto& [linha, original] : originais_) {
+            const Value& creche = valor(linha, Coluna::Creche);
+            const Value& preEscola = valor(linha, Coluna::PreEscola);
+            std::string sets;
+            db::Parametros params;
+            std::size_t n = 0;
+            if (!(creche == original.first)) {
+                sets += "EDCRECHE = ?";
+                params.set(n++, creche);
+            }
+            if (!(preEscola == original.second)) {
+                sets += sets.empty() ? "EDPREESCOLA = ?" : ", EDPREESCOLA = ?";
+                params.set(n++, preEscola);
+            }
+            if (sets.empty()) continue;
+            params.set(n, dados_.records().at(linha).values.at(static_cast<std::size_t>(ficha_)));
+            try {
+                con_.execute("UPDATE DESDIS SET " + sets + " WHERE FICHA = ?", params);
+            } catch (const AppError& e) {
+                if (errors::ConflitoEntreEstacoes(e.what()))
+                    conflitos.push_back(linha);
+                else
+                    erros.emplace_back(e.what());
+            }
         }
-        if (!(preEscola == original.second)) {
-            sets += sets.empty() ? "EDPREESCOLA = ?" : ", EDPREESCOLA = ?";
-            params.set(n++, preEscola);
-        }
-        if (sets.empty()) continue;
-        params.set(n, dados_.records().at(linha).values.at(static_cast<std::size_t>(ficha_)));
-        try {
-            con_.execute("UPDATE DESDIS SET " + sets + " WHERE FICHA = ?", params);
-        } catch (const AppError& e) {
-            ++falhas;
-            TrataErroAtualizacao(e.what(), ui_, consultas_);
-        }
+        if (erros.empty() && conflitos.empty())
+            transacao.commit();
+        else
+            transacao.rollback();
+    });
+    if (erros.empty() && conflitos.empty()) {
+        abrir();
+        return true;
     }
-    if (falhas > 0) {
-        transacao.rollback();
-        return false;
-    }
-    transacao.commit();
-    abrir();
-    return true;
+    // Only now, with the transaction ended, may a message wait for a click.
+    if (!conflitos.empty()) ui_.mensagem("Atenção", mensagemConflito(conflitos), Icone::Aviso);
+    std::set<std::string> explicados;
+    for (const auto& e : erros)
+        if (explicados.insert(e).second) TrataErroAtualizacao(e, ui_, consultas_);
+    return false;
 }
 
 }  // namespace kavi::parameters

@@ -5,7 +5,9 @@
 // all or nothing.
 #include <cstddef>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/Dataset.h"
 #include "core/Interacao.h"
@@ -33,14 +35,19 @@ public:
     bool pendente(std::size_t linha) const { return originais_.count(linha) != 0; }
     std::size_t pendentes() const { return originais_.size(); }
 
-    // Writes the pending rows. Every row is tried; each refused one is explained through
-    // TrataErroAtualizacao. Returns true when all were written (committed, then read
-    // afresh); false when any was refused (nothing written, the rows stay pending).
+    // Writes the pending rows. Every row is tried; when any is refused nothing is written,
+    // the rows stay pending, and, once the transaction is rolled back, the records another
+    // station changed or holds are named in one message and every other refusal is
+    // explained through TrataErroAtualizacao. A row another station holds is waited for
+    // up to Tempo_Espera_Bloqueio seconds. Returns true when all were written (committed,
+    // then read afresh).
     bool salvar();
 
     static const char* const SQL_Q_FICHA;
 
 private:
+    std::string descreveLinha(std::size_t linha) const;
+    std::string mensagemConflito(const std::vector<std::size_t>& linhas) const;
     int campo(Coluna c) const { return c == Coluna::Creche ? creche_ : preEscola_; }
 
     db::Conexao& con_;

@@ -1,5 +1,9 @@
 #include "parameters/GruposVinculo.h"
 
+#include "core/Errors.h"
+#include "db/Transacao.h"
+#include "errors/TrataErroAtualizacao.h"
+
 namespace kavi::parameters {
 
 const char* const GruposVinculo::SQL_GRUPOS =
@@ -32,19 +36,53 @@ void GruposVinculo::carregar() {
 
 void GruposVinculo::marca(std::size_t item, bool marcado) { itens_.at(item).marcado = marcado; }
 
-void GruposVinculo::salvar() {
+namespace {
+
+// The choice is one value of the entity's row: another station saving or erasing it at
+// the same time is an everyday event, told in Portuguese, not the server's text.
+std::string mensagemConflito(const char* botao) {
+    return std::string("Outra estação alterou ao mesmo tempo a escolha dos grupos de vínculos da entidade (tabela "
+                       "CADCLI), e a gravação foi recusada.\r\r"
+                       "Nada foi gravado; os itens continuam marcados como estão na janela.\r\r"
+                       "Se a outra estação ainda estiver gravando, espere que ela termine.\r"
+                       "Para gravar a escolha desta estação por cima da outra, clique em \"") +
+           botao + "\" novamente.\rPara ver o que a outra estação gravou, feche e abra a janela.";
+}
+
+}  // namespace
+
+bool GruposVinculo::grava(const Value& valor, const char* botao) {
+    bool conflito = false;
+    db::gravaComEspera(con_, ui_, [&](db::Transacao& transacao) {
+        conflito = false;
+        try {
+            con_.execute("UPDATE CADCLI SET SIOPE_VINCULO = ?", {valor});
+            transacao.commit();
+        } catch (const DatabaseError& e) {
+            if (!errors::ConflitoEntreEstacoes(e.what())) throw;  // rolled back on the way out
+            conflito = true;
+            transacao.rollback();
+        }
+    });
+    if (conflito) ui_.mensagem("Atenção", mensagemConflito(botao), Icone::Aviso);
+    return !conflito;
+}
+
+bool GruposVinculo::salvar() {
     std::string valor;
     for (const ItemGrupo& item : itens_)
         if (item.marcado) valor += item.codigo();
     // Bound, never pasted into the statement: a group name read from the database
     // cannot change what the UPDATE does.
-    if (!valor.empty()) con_.execute("UPDATE CADCLI SET SIOPE_VINCULO = ?", {Value(valor)});
+    if (!valor.empty() && !grava(Value(valor), "Salvar")) return false;
     ui_.mensagem("Atenção", "Parâmetros Salvos Com Sucesso!", Icone::Informacao);
+    return true;
 }
 
-void GruposVinculo::apagar() {
-    con_.execute("UPDATE CADCLI SET SIOPE_VINCULO = NULL");
+bool GruposVinculo::apagar() {
+    if (!grava(Value(), "Apagar Itens Selecionados")) return false;
     for (ItemGrupo& item : itens_) item.marcado = false;
+    return true;
 }
 
 }  // namespace kavi::parameters

@@ -27,10 +27,13 @@ public:
     void marca(std::size_t item, bool marcado);
 
     // Stores the checked groups; with none checked the stored value stays as it was.
-    // Tells the user it was saved (only when it was: a failure throws).
-    void salvar();
-    // Erases the stored choice (back to the default) and unchecks every item.
-    void apagar();
+    // Tells the user it was saved. False, after a message naming the conflict, when
+    // another station changed or holds the entity's row (waited for up to
+    // Tempo_Espera_Bloqueio seconds); any other failure throws, rolled back.
+    bool salvar();
+    // Erases the stored choice (back to the default) and unchecks every item; false as
+    // salvar, the items then staying as they are.
+    bool apagar();
 
     // A stored value in pieces of three characters; a shorter tail is ignored.
     static std::vector<std::string> pedacos(const std::string& valor);
@@ -39,6 +42,8 @@ public:
     static const char* const SQL_ESCOLHA;
 
 private:
+    bool grava(const Value& valor, const char* botao);
+
     db::Conexao& con_;
     Interacao& ui_;
     std::vector<ItemGrupo> itens_;

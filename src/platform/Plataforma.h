@@ -5,7 +5,10 @@
 // system.
 #include <cstdio>
 #include <ctime>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,5 +91,70 @@ std::optional<std::string> paraUtf8(const std::string& codificacao, const char* 
 
 // Whether the stream writes to a terminal (progress bars are drawn only there).
 bool ehTerminal(std::FILE* f);
+
+// Whether two paths name one file as the file system sees them: the same existing file
+// (through links, or a share that ignores letter case), or names that the system takes
+// as the same (letter case ignored on Windows). A path that cannot be resolved names no
+// file.
+bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// --- Requests from outside to end the program
+// Linux: SIGTERM, SIGINT, SIGHUP. Windows console: Ctrl+C, Ctrl+Break, closing the
+// console, logoff, shutdown (a window's end of session comes through Qt instead).
+// The exit codes of such an end: 130 interrupted (SIGINT, Ctrl+C/Ctrl+Break), 143
+// terminated (SIGTERM and the rest), 129 hangup.
+inline constexpr int kSaidaInterrompido = 130, kSaidaTerminado = 143, kSaidaDesligado = 129;
+
+// From now on the requests no longer end the process at once: they are recorded for
+// pedidoEncerramento(), and `aviso` (when given) is called with the exit code on a thread
+// of its own, never inside a signal handler. Call it first in main(), before any other
+// thread starts (Linux blocks the signals in every thread and takes them on one).
+void recebePedidosEncerramento(std::function<void(int)> aviso = {});
+// 0 until a request came; then the exit code of the first one.
+int pedidoEncerramento();
+// Records a request made by the program itself (the end of a window session).
+void pedeEncerramento(int codigo);
+// An exclusive lock on a file that the system holds for the open file and releases when
+// it is closed or when the process ends in any way (killed included); on a network share
+// the file server releases it with the station's session. The lock covers one byte far
+// past the file's text (Windows enforces byte-range locks, so the text stays readable
+// by everyone), the same byte on both systems, so Linux and Windows stations working on
+// one share exclude each other. Whether the file exists decides nothing.
+// Within one process: one TravaArquivo per file, and no testaTrava on a file the process
+// holds (where the file system lacks open-file locks, Linux falls back to per-process
+// POSIX locks, which any close of the file by the process releases).
+class TravaArquivo {
+public:
+    enum class Estado { Obtida, Ocupada, Falhou };
+    // Opens `caminho` (created when missing) and takes the lock without waiting: nullptr
+    // with Ocupada when another holds it, Falhou and the error text when the file cannot
+    // be opened or locked.
+    static std::unique_ptr<TravaArquivo> obtem(const std::filesystem::path& caminho, Estado& estado, std::string& erro);
+    ~TravaArquivo();
+    TravaArquivo(const TravaArquivo&) = delete;
+    TravaArquivo& operator=(const TravaArquivo&) = delete;
+
+    // Replaces the file's text and flushes it to the disk; false with the error text.
+    bool escreve(const std::string& texto, std::string& erro);
+
+    static constexpr std::uint64_t kByte = 0x7FFFFFFE;  // the locked byte
+
+private:
+    explicit TravaArquivo(std::intptr_t alca) : alca_(alca) {}
+    std::intptr_t alca_;  // file descriptor / HANDLE
+};
+
+// Whether someone holds the TravaArquivo lock of `caminho` now, without creating the file
+// (a missing file is Livre) and without writing it.
+enum class SituacaoTrava { Livre, Travada, Falhou };
+SituacaoTrava testaTrava(const std::filesystem::path& caminho, std::string& erro);
+
+// The login name of the person running the program, and the name of the workstation;
+// empty when the system does not tell.
+std::string usuarioSistema();
+std::string nomeEstacao();
+
+// The id of the running process.
+long processoAtual();
 
 }  // namespace kavi::plataforma

@@ -1,18 +1,6 @@
 #pragma once
-// The wait window for the span of a scope, hidden however the scope ends.
-#include "core/Interacao.h"
+#include "core/Aguarde.h"
 
 namespace kavi::relationship {
-
-class Aguarde {
-public:
-    explicit Aguarde(Interacao& ui) : ui_(ui) { ui_.mostraAguarde(1); }
-    ~Aguarde() { ui_.escondeAguarde(); }
-    Aguarde(const Aguarde&) = delete;
-    Aguarde& operator=(const Aguarde&) = delete;
-
-private:
-    Interacao& ui_;
-};
-
+using kavi::Aguarde;
 }  // namespace kavi::relationship

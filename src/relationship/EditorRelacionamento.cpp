@@ -1,6 +1,7 @@
 #include "relationship/EditorRelacionamento.h"
 
 #include <filesystem>
+#include <future>
 #include <set>
 
 #include "config/Config.h"
@@ -50,6 +51,8 @@ std::string descreveLinha(const GradeRelacionamento& g, std::size_t l) {
 
 // Two stations saving the same row is an everyday event in server mode, not a fault:
 // the person learns which rows and keeps every pending change.
+// A wait that ran out reads as the same conflict (the server words both alike), with the
+// other station still holding its change.
 std::string mensagemConflito(const GradeRelacionamento& g, const std::vector<std::size_t>& linhas) {
     constexpr std::size_t kListados = 10;
     const std::size_t n = linhas.size();
@@ -59,6 +62,7 @@ std::string mensagemConflito(const GradeRelacionamento& g, const std::vector<std
     for (std::size_t i = 0; i < n && i < kListados; ++i) m += "\r" + descreveLinha(g, linhas[i]);
     if (n > kListados) m += "\r... e mais " + std::to_string(n - kListados) + ".";
     m += "\r\rNenhuma alteração desta página foi gravada; todas continuam pendentes.\r\r"
+         "Se a outra estação ainda estiver gravando, espere que ela termine.\r"
          "Para ver o que a outra estação gravou, recarregue a página (passe para o outro exercício e volte, ou feche "
          "e abra a janela); as alterações pendentes desta página serão descartadas.\r"
          "Para gravar as suas alterações por cima das da outra estação, clique em \"Salvar\" novamente.";
@@ -144,10 +148,23 @@ void EditorRelacionamento::defineFiltro(Filtro filtro) {
 }
 
 void EditorRelacionamento::FormShow() {
+    // Both years' records and the year's template: seconds on a server across the network.
+    Aguarde aguarde(ui_);
+    // Over a slow link every round trip shows: the year and the page are read in one
+    // transaction, and the next-year probe, an attachment of its own, runs meanwhile.
+    db::Conexao& con = dm_.conexao();
+    con.leituraUnica(true);
+    struct Fim {
+        db::Conexao& c;
+        ~Fim() { c.leituraUnica(false); }
+    } fim{con};
     ano_ = leAno();
-    seguinte_ = db::TestaBaseDados(dm_.ambiente(), "KAVI" + std::to_string(ano_ + 1) + ".FDB", "DS");
+    auto sonda = std::async(std::launch::async, [amb = dm_.ambiente(), arquivo = "KAVI" + std::to_string(ano_ + 1) + ".FDB"] {
+        return db::TestaBaseDados(amb, arquivo, "DS");
+    });
     pagina_ = kPaginaAtual;
     carregaPagina(kPaginaAtual);
+    seguinte_ = sonda.get();
     carregaModelo();
 }
 
@@ -208,27 +225,31 @@ bool EditorRelacionamento::salvaPagina(int pagina, bool perguntado) {
     const auto atualizacoes = g.atualizacoes();
     std::size_t falhas = 0;
     std::vector<std::string> erros;
-    std::vector<std::size_t> conflitos;  // first grid row of each update another station beat
+    std::vector<std::size_t> conflitos;  // first grid row of each update another station beat or holds
     {
         Aguarde aguarde(ui_);
-        db::Transacao transacao(con);
-        for (const auto& a : atualizacoes) {
-            try {
-                // A key that finds no row is refused as the dataset layer refuses it.
-                if (con.execute(a.sql, a.parametros) == 0)
-                    throw DatabaseError("Record not found or changed by another user");
-            } catch (const AppError& e) {
-                ++falhas;
-                if (errors::ConflitoEntreEstacoes(e.what()))
-                    conflitos.push_back(a.linhas.front());
-                else
-                    erros.emplace_back(e.what());
+        db::gravaComEspera(con, ui_, [&](db::Transacao& transacao) {
+            falhas = 0;
+            erros.clear();
+            conflitos.clear();
+            for (const auto& a : atualizacoes) {
+                try {
+                    // A key that finds no row is refused as the dataset layer refuses it.
+                    if (con.execute(a.sql, a.parametros) == 0)
+                        throw DatabaseError("Record not found or changed by another user");
+                } catch (const AppError& e) {
+                    ++falhas;
+                    if (errors::ConflitoEntreEstacoes(e.what()))
+                        conflitos.push_back(a.linhas.front());
+                    else
+                        erros.emplace_back(e.what());
+                }
             }
-        }
-        if (falhas == 0)
-            transacao.commit();
-        else
-            transacao.rollback();
+            if (falhas == 0)
+                transacao.commit();
+            else
+                transacao.rollback();
+        });
     }
     g.atual = 0;
     if (falhas == 0) {
@@ -240,7 +261,8 @@ bool EditorRelacionamento::salvaPagina(int pagina, bool perguntado) {
     }
     // The refused-update explanations would end the program on a conflict: it gets its own.
     if (!erros.empty()) ui_.mensagem(texto::kAtencao, mensagemFalhas(falhas), Icone::Aviso);
-    if (!conflitos.empty()) ui_.mensagem(texto::kAtencao, mensagemConflito(g, conflitos), Icone::Aviso);
+    if (!conflitos.empty())
+        ui_.mensagem(texto::kAtencao, mensagemConflito(g, conflitos), Icone::Aviso);
     // One explanation per distinct reason: a trigger refusing thousands of rows is one cause.
     std::set<std::string> explicados;
     for (const auto& e : erros)

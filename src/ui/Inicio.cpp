@@ -2,12 +2,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMetaObject>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 
 #include "core/Errors.h"
+#include "db/Tdm.h"
+#include "platform/Plataforma.h"
 #include "ui/InteracaoQt.h"
 #include "ui/TratadorErros.h"
 
@@ -28,6 +34,19 @@ std::optional<int> tenta(const std::function<void()>& passo) {
     return std::nullopt;
 }
 }  // namespace
+
+void recebePedidosEncerramento() {
+    plataforma::recebePedidosEncerramento([](int codigo) {
+        // On the thread that took the request: the event loop does the rest.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [codigo] { encerraPorPedido(codigo); }, Qt::QueuedConnection);
+    });
+}
+
+void encerraPorPedido(int codigo) {
+    plataforma::pedeEncerramento(codigo);
+    encerraPrograma(plataforma::pedidoEncerramento());
+}
 
 QString usoLinha() { return QStringLiteral("Uso: kavi-siope [--pasta DIR] [--captura ARQUIVO.png] [USUARIO]"); }
 
@@ -105,10 +124,14 @@ int executaPrograma(const OpcoesLinha& op, const CriaModuloDados& criaDm, const 
         ~Desinstala() { DesinstalaTratadorErros(); }
     } desinstala;
 
+    // A request to end that came during a start-up step (its message box closed by it)
+    // ends the program with the request's code.
     std::optional<int> fim = tenta([&] { dm = criaDm(ui); });
+    if (const int pedido = plataforma::pedidoEncerramento()) return pedido;
     if (!dm) return fim.value_or(1);
     // Creating dm opens the entity row, and with it the current-year connection.
     fim = tenta([&] { dm->qrCliente(); });
+    if (const int pedido = plataforma::pedidoEncerramento()) return pedido;
     if (fim) return *fim;
 
     TfrmPrincipalSIOPE2016 janela({op.usuario, pastaPrograma(op), [&dm] { return dm->qrCliente(); }},
@@ -118,6 +141,25 @@ int executaPrograma(const OpcoesLinha& op, const CriaModuloDados& criaDm, const 
         InteracaoQt& ui;
         ~SoltaPai() { ui.setJanelaPai(nullptr); }
     } soltaPai{ui};
+
+#if QT_CONFIG(sessionmanager)
+    // Logoff or shutdown (Windows: WM_QUERYENDSESSION): end as at a signal. Windows ends the
+    // process right after the session's last message (WM_ENDSESSION, aboutToQuit): a run
+    // that has not reached its next step by then is cut short, so the connections are let
+    // go there rather than by the killed process.
+    bool fimDeSessao = false;
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &janela, [&fimDeSessao](QSessionManager&) {
+        fimDeSessao = true;
+        encerraPorPedido(plataforma::kSaidaTerminado);
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &janela, [&dm, &fimDeSessao] {
+        if (!fimDeSessao || !dm || !dm->tdm()) return;
+        dm->tdm()->conexaoSeg().fecha();
+        dm->tdm()->conexao().fecha();
+    });
+#endif
+    // A request that came while starting.
+    if (const int pedido = plataforma::pedidoEncerramento()) return pedido;
 
     if (!op.captura.isEmpty()) {
         // Armed before the window shows, so that a message box of FormShow cannot hold it.

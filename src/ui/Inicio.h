@@ -39,8 +39,18 @@ using CriaModuloDados = std::function<std::unique_ptr<ModuloDados>(Interacao& ui
 // connections).
 using CriaGanchos = std::function<TfrmPrincipalSIOPE2016::Ganchos(ModuloDados& dm)>;
 
+// Takes over the system's requests to end the program (SIGTERM, SIGINT, SIGHUP; a
+// console's Ctrl+C): the program then ends as "Sair" ends it, after the step under way.
+// First thing in main(), before the application object and its threads exist.
+void recebePedidosEncerramento();
+// Ends the program at a request from outside with its exit code: the event loops stop,
+// every modal window closes, a run stops at its next step; then dm closes both
+// connections.
+void encerraPorPedido(int codigo);
+
 // Data module first (a missing current-year database ends here with its code), then the
-// maximised main window, then the event loop; returns the program's exit code.
+// maximised main window, then the event loop; returns the program's exit code. The end of
+// the window session ends it as a request from outside does.
 int executaPrograma(const OpcoesLinha& op, const CriaModuloDados& criaDm, const CriaGanchos& criaGanchos = {});
 
 }  // namespace kavi::ui

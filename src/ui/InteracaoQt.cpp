@@ -48,11 +48,15 @@ QString textoDeMensagem(const std::string& texto) {
 InteracaoQt::InteracaoQt() = default;
 InteracaoQt::~InteracaoQt() = default;
 
+// Once the program is ending at a request from outside, nobody is there to answer: no
+// box opens, every question is answered No, and the work stops at its next step.
 void InteracaoQt::mensagem(const std::string& titulo, const std::string& texto, Icone icone) {
+    if (pedidoEncerramento()) return;
     mostraCaixa(pai_, titulo, texto, icone, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool InteracaoQt::pergunta(const std::string& titulo, const std::string& texto, Icone icone) {
+    if (pedidoEncerramento()) return false;
     return mostraCaixa(pai_, titulo, texto, icone, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
            QMessageBox::Yes;
 }
@@ -82,6 +86,13 @@ void InteracaoQt::mostraAguarde(int maximo) {
 }
 
 void InteracaoQt::escondeAguarde() { aguarde_.reset(); }
+
+void InteracaoQt::textoAguarde(const std::string& texto) {
+    if (!aguarde_) return;
+    aguarde_->setTexto(QString::fromStdString(texto));
+    // The next call blocks in the database until the wait ends.
+    QCoreApplication::processEvents();
+}
 
 void InteracaoQt::processaEventos() { QCoreApplication::processEvents(); }
 

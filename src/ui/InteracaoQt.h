@@ -30,6 +30,7 @@ public:
     std::optional<std::string> escolheArquivoAbrir(const std::string& titulo, const FiltroArquivo& filtro) override;
     void mostraAguarde(int maximo) override;
     void escondeAguarde() override;
+    void textoAguarde(const std::string& texto) override;
     void processaEventos() override;
 
     TfrmAguardeVista* aguarde() const { return aguarde_.get(); }

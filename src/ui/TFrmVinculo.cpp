@@ -87,16 +87,20 @@ void TFrmVinculo::mostraItens() {
 }
 
 void TFrmVinculo::btnOkClick() {
-    const bool salvou = executa([this] {
+    bool salvou = false;
+    executa([this, &salvou] {
         for (int i = 0; i < lista_->count(); ++i)
             grupos_.marca(static_cast<std::size_t>(i), lista_->item(i)->checkState() == Qt::Checked);
-        grupos_.salvar();
+        salvou = grupos_.salvar();
     });
+    // Refused by another station: the window stays, with the person's choice.
     if (salvou) accept();
 }
 
 void TFrmVinculo::Button1Click() {
-    if (executa([this] { grupos_.apagar(); })) mostraItens();
+    bool apagou = false;
+    executa([this, &apagou] { apagou = grupos_.apagar(); });
+    if (apagou) mostraItens();
 }
 
 }  // namespace kavi::ui

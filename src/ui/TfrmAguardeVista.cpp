@@ -53,6 +53,14 @@ void TfrmAguardeVista::setMaximo(int maximo) { progress_->setMaximum(maximo); }
 
 void TfrmAguardeVista::setPosicao(int posicao) { progress_->setValue(posicao); }
 
+void TfrmAguardeVista::setTexto(const QString& texto) {
+    QFont f = font();
+    f.setBold(true);
+    lblCaption_->setFont(f);
+    lblCaption_->setWordWrap(true);
+    lblCaption_->setText(texto);
+}
+
 void TfrmAguardeVista::showEvent(QShowEvent* e) {
     if (!cursorTrocado_) {
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);

@@ -15,6 +15,8 @@ public:
 
     void setMaximo(int maximo);
     void setPosicao(int posicao);
+    // A longer line in place of "Aguarde..." (what the work waits for), until hidden.
+    void setTexto(const QString& texto);
 
     QLabel* lblCaption() const { return lblCaption_; }
     QProgressBar* progress() const { return progress_; }

@@ -141,6 +141,7 @@ void ModeloEdInfantil::linhaMudou(int linha) { emit dataChanged(index(linha, 0),
 TfrmEDInfantil::TfrmEDInfantil(db::Conexao& conexao, Interacao& ui, errors::ConsultasAtualizacao consultas,
                                QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui_(ui),
       classificacao_(conexao, ui, std::move(consultas)) {
     setObjectName(QStringLiteral("frmEDInfantil"));
     setWindowTitle(QStringLiteral("Educação Infantil"));
@@ -208,14 +209,22 @@ void TfrmEDInfantil::DBGrid1CellClick(const QModelIndex& index) {
     modelo_->linhaMudou(index.row());
 }
 
-void TfrmEDInfantil::BtnOkClick() {
-    executa([this] { classificacao_.salvar(); });
+bool TfrmEDInfantil::grava() {
+    bool gravou = false;
+    executa([this, &gravou] { gravou = classificacao_.salvar(); });
     modelo_->recarrega();
+    return gravou;
 }
 
+void TfrmEDInfantil::BtnOkClick() { grava(); }
+
 void TfrmEDInfantil::BtnSairClick() {
-    BtnOkClick();
-    // Leaves even when the save failed: what is still pending is dropped.
+    // The message of a refused save says the marks are still pending: leaving drops
+    // them, so the person chooses.
+    if (!grava() && classificacao_.pendentes() > 0 &&
+        !ui_.pergunta("Atenção",
+                      "As marcações não gravadas serão perdidas.\r\rDeseja sair mesmo assim?", Icone::Pergunta))
+        return;
     saindo_ = true;
     done(QDialog::Accepted);
 }

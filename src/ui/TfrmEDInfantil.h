@@ -60,6 +60,9 @@ protected:
     void reject() override;  // Esc is "Sair (Esc)"
 
 private:
+    bool grava();
+
+    Interacao& ui_;
     parameters::ClassificacaoInfantil classificacao_;
     ModeloEdInfantil* modelo_ = nullptr;
     QTableView* grade_ = nullptr;

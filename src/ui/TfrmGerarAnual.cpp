@@ -24,6 +24,7 @@
 #include "db/Tdm.h"
 #include "generation/expense/GeracaoDespesa.h"
 #include "generation/ParametrosSiope.h"
+#include "generation/TravaGeracao.h"
 #include "ui/ModuloDados.h"
 #include "ui/Ocupado.h"
 #include "ui/RelatorioPintor.h"
@@ -288,10 +289,15 @@ void TfrmGerarAnual::abreResumo(int ano) {
         const std::string texto = config::LeKavi(dm_.ambiente(), "Ano");
         std::from_chars(texto.data(), texto.data() + texto.size(), ano);
     }
-    if (mostraResumo_)
-        mostraResumo_(pasta, ano);
-    else
-        TfrmResumoGeracao::abre(pasta, ano, s(lblNome_->text()), regional_, ui_, this);
+    try {
+        if (mostraResumo_)
+            generation::TravaGeracao::semGeracao(pasta, generation::TravaGeracao::RESUMO_NAO_LIDO,
+                                                 [&] { mostraResumo_(pasta, ano); });
+        else
+            TfrmResumoGeracao::abre(pasta, ano, s(lblNome_->text()), regional_, ui_, this);
+    } catch (const generation::GeracaoEmAndamento& e) {
+        ui_.mensagem("Atenção", e.what(), Icone::Aviso);
+    }
 }
 
 std::string TfrmGerarAnual::caminho() const { return s(edCaminho_->text()); }

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/Aguarde.h"
 #include "db/Tdm.h"
 #include "ui/TratadorErros.h"
 
@@ -117,10 +118,12 @@ void TfrmPendencias::carrega() {
         ficha = p.ficha;
         chave = p.chave;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Seven queries over both years' databases: the wait window, not a window that looks dead.
     generation::pendencias::Listagem nova;
-    const bool ok = executa([&] { nova = pd::listagem(dm_, kVerificacoesJanela); });
-    QApplication::restoreOverrideCursor();
+    const bool ok = executa([&] {
+        Aguarde aguarde(dm_.interacao());
+        nova = pd::listagem(dm_, kVerificacoesJanela);
+    });
     if (!ok) return;
     listagem_ = std::move(nova);
 
@@ -157,8 +160,13 @@ void TfrmPendencias::carrega() {
     }
     lista_->expandAll();
     const std::size_t total = listagem_.linhas.size();
-    total_->setText(total == 0 ? QString::fromUtf8("Nenhuma pendência: a geração pode seguir.")
-                               : QString::fromUtf8("Total: %1 registro(s) pendente(s)").arg(total));
+    // Checks that could not be made are no "nothing pending".
+    const std::string naoFeitas = pd::motivoNaoFeitas(listagem_, kVerificacoesJanela);
+    QString texto = total > 0           ? QString::fromUtf8("Total: %1 registro(s) pendente(s)").arg(total)
+                    : naoFeitas.empty() ? QString::fromUtf8("Nenhuma pendência: a geração pode seguir.")
+                                        : QString::fromUtf8("Nenhuma pendência nas verificações feitas.");
+    if (!naoFeitas.empty()) texto += QLatin1Char('\n') + QString::fromStdString(naoFeitas);
+    total_->setText(texto);
     if (!escolhido) {
         for (int i = 0; i < lista_->topLevelItemCount() && !escolhido; ++i)
             if (lista_->topLevelItem(i)->childCount() > 0) escolhido = lista_->topLevelItem(i)->child(0);

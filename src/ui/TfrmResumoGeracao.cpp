@@ -11,9 +11,12 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "core/Aguarde.h"
 #include "generation/ParametrosSiope.h"
 #include "ui/RelatorioPintor.h"
+#include "generation/TravaGeracao.h"
 #include "ui/ResumoPintor.h"
 #include "ui/TratadorErros.h"
 
@@ -171,15 +174,25 @@ void TfrmResumoGeracao::btnPdfClick() {
     executa([this] {
         const auto arquivo = ui_.escolheArquivoSalvar("Salvando Resumo em PDF", {"Arquivo PDF", "*.pdf"}, "pdf");
         if (!arquivo) return;
-        gravaResumoPdf(secoes_, entidade_, regional_, q(*arquivo));
+        {
+            Aguarde aguarde(ui_);
+            gravaResumoPdf(secoes_, entidade_, regional_, q(*arquivo));
+        }
         ui_.mensagem("Atenção", "Resumo gravado em " + *arquivo, Icone::Informacao);
     });
 }
 
 TfrmResumoGeracao* TfrmResumoGeracao::abre(const std::string& pastaDados, int ano, std::string entidade,
                                            generation::Regional regional, Interacao& ui, QWidget* parent) {
-    auto* janela =
-        new TfrmResumoGeracao(generation::ResumoGeracao::le(pastaDados), ano, std::move(entidade), regional, ui, parent);
+    // Every row of the four files is read and summed: a large expense file takes a while.
+    // Never the files of a run under way (GeracaoEmAndamento).
+    generation::ResumoGeracao resumo;
+    {
+        Aguarde aguarde(ui);
+        generation::TravaGeracao::semGeracao(pastaDados, generation::TravaGeracao::RESUMO_NAO_LIDO,
+                                             [&] { resumo = generation::ResumoGeracao::le(pastaDados); });
+    }
+    auto* janela = new TfrmResumoGeracao(std::move(resumo), ano, std::move(entidade), regional, ui, parent);
     janela->setAttribute(Qt::WA_DeleteOnClose);
     janela->setModal(false);
     // Side by side the two files need the width of the screen, as the reports' previews.

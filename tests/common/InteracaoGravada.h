@@ -2,6 +2,7 @@
 // A scripted person for tests: records every message and question, answers questions
 // from a queue (default No), and file dialogs from another.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,11 @@ public:
     std::deque<bool> respostas;                      // answers to questions, in order
     std::deque<std::optional<std::string>> arquivos;  // answers to file dialogs
     int aguardeMostrado = 0, aguardeEscondido = 0, eventos = 0;
+    std::vector<std::string> textosAguarde;  // what the wait window said it waits for
+    std::function<void()> aoMostrar;          // runs as each message box appears
 
     void mensagem(const std::string& titulo, const std::string& texto, Icone icone) override {
+        if (aoMostrar) aoMostrar();
         caixas.push_back({titulo, texto, icone, false});
     }
     bool pergunta(const std::string& titulo, const std::string& texto, Icone icone) override {
@@ -41,7 +45,12 @@ public:
     }
     void mostraAguarde(int) override { ++aguardeMostrado; }
     void escondeAguarde() override { ++aguardeEscondido; }
+    void textoAguarde(const std::string& texto) override { textosAguarde.push_back(texto); }
     void processaEventos() override { ++eventos; }
+    // A request to end the program, as a signal would make it; none unless scripted (the
+    // process's own requests never reach a test's run).
+    std::function<int()> encerramento;
+    int pedidoEncerramento() const override { return encerramento ? encerramento() : 0; }
 
     std::vector<std::string> textos() const {
         std::vector<std::string> t;

@@ -34,7 +34,7 @@ std::string shown(const Dataset& d, bool csv, bool all) {
 
 TEST(DataPacketViewer, TableAlignsByCharactersAndShowsCurrentRows) {
     EXPECT_EQ(shown(edited(), false, false),
-              "Fields:\n  CODIGO string WIDTH=10\n  DESCRICAO string WIDTH=20\n  VALOR r8\nRows: 2\n\n"
+              "Campos:\n  CODIGO string WIDTH=10\n  DESCRICAO string WIDTH=20\n  VALOR r8\nLinhas: 2\n\n"
               "CODIGO  DESCRICAO    VALOR\n"
               "------  ---------  -------\n"
               "1.1     Educação      12.5\n"
@@ -47,5 +47,5 @@ TEST(DataPacketViewer, CsvWithEveryRecordAndTheLog) {
               "1,5,1.1,Educação,10.\n"
               "2,4,1.22,\"a, \"\"b\"\"\nc\",5.e-002\n"
               "3,12,1.1,Educação,12.5\n"
-              "\nrecord,replaces,kind\n1,0,4\n2,0,4\n3,1,8\n");
+              "\nregistro,substitui,tipo\n1,0,4\n2,0,4\n3,1,8\n");
 }

@@ -1,6 +1,13 @@
 // Connections of the data module on real embedded databases.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
 #include "common/InteracaoGravada.h"
 #include "core/Errors.h"
 #include "db/BaseTeste.h"
@@ -11,6 +18,7 @@
 using namespace kavi;
 using namespace kavi::db;
 using kavi::dbteste::Instalacao;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,17 +66,90 @@ TEST(ConexaoTest, OpensOnFirstUseAndPreparesAgainOnEveryConnection) {
     EXPECT_TRUE(ui.caixas.empty());
 }
 
-TEST(ConexaoTest, MissingCurrentYearEndsTheProgramAfterItsMessage) {
-    Instalacao inst;
-    test::InteracaoGravada ui;
-    Tdm dm(inst.amb, ui);
-    EXPECT_THROW(dm.qrCliente(), EndProgram);
-    ASSERT_EQ(ui.caixas.size(), 1u);
-    EXPECT_EQ(ui.caixas[0].titulo, "Erro na Base de Dados");
-    EXPECT_EQ(ui.caixas[0].texto, "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.");
-    EXPECT_EQ(ui.caixas[0].icone, Icone::Erro);
-    EXPECT_FALSE(dm.conexao().conectada());
-    EXPECT_THROW(dm.reconectar(), EndProgram);
+// Another program holding the database the way a second embedded copy of this one does:
+// isql-fb attached in its own process, until destroyed.
+class OutroProcesso {
+public:
+    explicit OutroProcesso(const fs::path& base) : saida_(base.parent_path() / "isql-segura.txt") {
+        const std::string cmd = "isql-fb -q -user TVKKAVI8 '" + base.string() + "' > '" + saida_.string() + "' 2>&1";
+        p_ = popen(cmd.c_str(), "w");
+        if (!p_) return;
+        std::fputs("SELECT 'ABER' || 'TA' FROM RDB$DATABASE;\n", p_);
+        std::fflush(p_);
+        for (int i = 0; i < 600 && !aberta(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~OutroProcesso() {
+        if (!p_) return;
+        std::fputs("QUIT;\n", p_);
+        pclose(p_);
+    }
+    bool aberta() const {
+        std::ifstream in(saida_);
+        const std::string t((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return t.find("ABERTA") != std::string::npos;
+    }
+
+private:
+    fs::path saida_;
+    FILE* p_ = nullptr;
+};
+
+// The message the product gives stays, and a line of its own says why the database did
+// not open, from what the client reported: the file exists in most of these cases.
+TEST(ConexaoTest, ACurrentYearThatDoesNotOpenEndsTheProgramWithTheMessageAndItsCause) {
+    const std::string kPrimeira = "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.";
+    enum class Caso { Ausente, EmUsoPorOutroProcesso, SemPermissao, SemBibliotecaCliente };
+    struct Linha {
+        Caso caso;
+        const char* nome;
+        std::string causa;  // the cause line begins so
+    };
+    const Linha linhas[] = {
+        {Caso::Ausente, "missing file", "Causa: o arquivo \""},
+        {Caso::EmUsoPorOutroProcesso, "held by another process", "Causa: o arquivo \""},
+        {Caso::SemPermissao, "unreadable file", "Causa: acesso negado ao arquivo \""},
+        {Caso::SemBibliotecaCliente, "missing client library",
+         "Causa: Não foi possível carregar a biblioteca cliente do Firebird \"/kavi/nao/existe/libfbclient.so.2\": "
+         "o arquivo não foi encontrado"},
+    };
+    for (const Linha& l : linhas) {
+        SCOPED_TRACE(l.nome);
+        Instalacao inst;
+        if (l.caso != Caso::Ausente) inst.criaAno(2016, cadcli("A", "2016"));
+        if (l.caso == Caso::SemBibliotecaCliente) inst.ini("Ano=2016\r\nDLL=/kavi/nao/existe/libfbclient.so.2\r\n");
+        if (l.caso == Caso::SemPermissao) fs::permissions(inst.base(2016), fs::perms::none);
+        std::unique_ptr<OutroProcesso> outro;
+        if (l.caso == Caso::EmUsoPorOutroProcesso) {
+            outro = std::make_unique<OutroProcesso>(inst.base(2016));
+            ASSERT_TRUE(outro->aberta()) << "isql-fb did not open the database";
+        }
+        test::InteracaoGravada ui;
+        Tdm dm(inst.amb, ui);
+        EXPECT_THROW(dm.qrCliente(), EndProgram);
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].titulo, "Erro na Base de Dados");
+        EXPECT_EQ(ui.caixas[0].icone, Icone::Erro);
+        const std::string& t = ui.caixas[0].texto;
+        ASSERT_EQ(t.rfind(kPrimeira + "\r\r", 0), 0u) << t;
+        const std::string causa = t.substr(kPrimeira.size() + 2);
+        EXPECT_EQ(causa.find('\r'), std::string::npos) << "one line: " << causa;
+        EXPECT_EQ(causa.rfind(l.causa, 0), 0u) << causa;
+        const std::string arquivo = inst.base(2016).string() + "\"";
+        switch (l.caso) {
+            case Caso::Ausente: EXPECT_NE(causa.find(arquivo + " não existe."), std::string::npos) << causa; break;
+            case Caso::EmUsoPorOutroProcesso:
+                EXPECT_NE(causa.find(arquivo + " está em uso por outro programa"), std::string::npos) << causa;
+                break;
+            case Caso::SemPermissao: EXPECT_NE(causa.find(arquivo), std::string::npos) << causa; break;
+            case Caso::SemBibliotecaCliente: EXPECT_NE(causa.find("chave DLL"), std::string::npos) << causa; break;
+        }
+        EXPECT_FALSE(dm.conexao().conectada());
+        if (l.caso == Caso::Ausente) {
+            EXPECT_THROW(dm.reconectar(), EndProgram);
+        }
+        outro.reset();
+        if (l.caso == Caso::SemPermissao) fs::permissions(inst.base(2016), fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
 
 TEST(ConexaoTest, MissingNextYearWarnsCancelsAndConnectsOnceTheFileExists) {
@@ -78,7 +159,9 @@ TEST(ConexaoTest, MissingNextYearWarnsCancelsAndConnectsOnceTheFileExists) {
     Tdm dm(inst.amb, ui);
     EXPECT_THROW(dm.qrAux_Seg("SELECT MEXER FROM CADCLI"), SilentCancel);
     ASSERT_EQ(ui.caixas.size(), 1u);
-    EXPECT_EQ(ui.caixas[0].texto, kAvisoSeguinte);
+    // The product's warning, then why the probe failed.
+    EXPECT_EQ(ui.caixas[0].texto, kAvisoSeguinte + "\r\n\r\nCausa: o arquivo \"" + inst.base(2017).string() +
+                                      "\" não existe. Verifique as chaves Ano e Caminho_Base_Dados do KAVI.INI.");
     EXPECT_EQ(ui.caixas[0].icone, Icone::Aviso);
     EXPECT_FALSE(dm.conexaoSeg().conectada());
 
@@ -180,4 +263,49 @@ TEST(ConsultasAvulsasTest, RefusedUpdateOnALockedDatabaseNamesWhoLockedIt) {
     EXPECT_NE(ui.caixas[0].texto.find("Usuário responsável pelo bloqueio: ANA\rMensagem do usuário: Fechamento"),
               std::string::npos)
         << ui.caixas[0].texto;
+}
+
+TEST(ConexaoTest, StatementsRunAheadGiveTheAnswersOfTheSnapshotWhateverIsAskedNext) {
+    Instalacao inst;
+    inst.criaAno(2016, cadcli("PREFEITURA A", "2016") + "CREATE TABLE T (N INTEGER);\n"
+                       "INSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2);\n");
+    test::InteracaoGravada ui;
+    Tdm dm(inst.amb, ui), outra(inst.amb, ui);
+    Conexao& c = dm.conexao();
+    auto n = [](const Dataset& d) { return static_cast<int>(d.recordCount()); };
+
+    // Without a snapshot nothing runs ahead: a commit of another attachment is seen.
+    c.antecipa({"SELECT N FROM T"});
+    outra.conexao().execute("INSERT INTO T VALUES (3)");
+    EXPECT_EQ(n(c.query("SELECT N FROM T")), 3);
+
+    c.leituraUnica(true);
+    const std::string um = "SELECT N FROM T WHERE N = 1", todos = "SELECT N FROM T",
+                      errado = "SELECT NADA FROM T";
+    c.antecipa({todos, um, errado, todos});
+    outra.conexao().execute("INSERT INTO T VALUES (4)");
+    EXPECT_EQ(n(c.query(todos)), 3);  // the snapshot, taken before the insert
+    EXPECT_EQ(n(c.query(um)), 1);
+    // The failed statement throws where it is asked for, not before.
+    EXPECT_THROW(c.query(errado), DatabaseError);
+    EXPECT_EQ(n(c.query(todos)), 3);  // after the error: asked again, same snapshot
+
+    // Asked out of the expected order: the answer is still its own.
+    c.antecipa({um, todos});
+    EXPECT_EQ(n(c.query(todos)), 3);
+    EXPECT_EQ(n(c.query(um)), 1);
+
+    // A save in between drops what was not taken; its statement runs outside the snapshot.
+    c.antecipa({todos, todos});
+    EXPECT_EQ(n(c.query(todos)), 3);
+    {
+        Transacao t(c);
+        c.execute("INSERT INTO T VALUES (5)");
+        EXPECT_EQ(n(c.query(todos)), 5);
+        t.commit();
+    }
+    EXPECT_EQ(n(c.query(todos)), 3);
+    c.leituraUnica(false);
+    EXPECT_EQ(n(c.query(todos)), 5);
+    EXPECT_TRUE(ui.caixas.empty());
 }

@@ -18,6 +18,7 @@
 #include "db/Tdm.h"
 #include "generation/GeracaoAnual.h"
 #include "generation/ParametrosSiope.h"
+#include "generation/expense/GeracaoDespesa.h"
 #include "support/Demo.h"
 #include "support/Isql.h"
 #include "support/TempDir.h"
@@ -453,6 +454,55 @@ TEST_F(Geracao, FailuresEndTheRunAndReachTheCaller) {
         EXPECT_FALSE(fs::exists(dados("REC_NAO_CSV_SIOPE.XML.tmp")));
     }
     fs::remove_all(dados("IMPORTAR_RECEITA_SIOPE.XML"));
+}
+
+// A request to end the program (a signal, the end of the session) stops the run at its next
+// step or row: before it starts, in the revenue ledger, between two expense worksheets.
+TEST_F(Geracao, ARequestToEndStopsTheRunAtItsNextStepWithFilesWhole) {
+    struct Caso {
+        const char* onde;
+        std::function<bool(const Geracao&)> pede;
+        std::size_t linhas;  // status lines the run got to
+    };
+    const std::string receita2016 = "Balancete da Receita - Exercicio 2016";
+    const Caso casos[] = {
+        {"antes", [](const Geracao&) { return true; }, 0},
+        {"na receita", [&](const Geracao& t) { return t.painel_.lblStatus == receita2016 && t.painel_.partePos >= 3; }, 1},
+        {"entre planilhas da despesa",
+         [](const Geracao& t) { return t.painel_.lblStatus.rfind("Desp. Próprias", 0) == 0 && t.painel_.partePos >= 5; },
+         4},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.onde);
+        for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "ARQ2016"))
+            if (e.path().extension() == ".XML") fs::remove(e.path());
+        fs::remove(painel_.edCaminho);
+        ui_ = {};
+        painel_.linhas.clear();
+        painel_.chDespesas = true;
+        ui_.encerramento = [&] { return c.pede(*this) ? 143 : 0; };
+        GeracaoAnual::Ganchos g;
+        g.secaoDespesa = despesa::GeracaoDespesa::secao;
+        try {
+            gera(g);
+            ADD_FAILURE() << "the run went on";
+        } catch (const EndProgram& e) {
+            EXPECT_EQ(e.code(), 143);
+        }
+        fimDeExecucao();
+        EXPECT_EQ(painel_.linhas.size(), c.linhas);
+        // No message: only the revenue report's question, asked before the request came.
+        for (const auto& caixa : ui_.caixas) EXPECT_TRUE(caixa.pergunta) << caixa.texto;
+        // What was saved is whole; no temporary file is left.
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_.path())) {
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+            if (e.path().extension() == ".XML" && e.path().parent_path().filename() == "ARQ2016") {
+                EXPECT_NO_THROW(datapacket::load(e.path().string())) << e.path();
+            }
+        }
+        EXPECT_EQ(fs::exists(painel_.edCaminho), c.linhas > 0);
+        EXPECT_EQ(fs::exists(dados("IMPORTAR_DESPESA_SIOPE.XML")), c.linhas == 4);
+    }
 }
 
 }  // namespace

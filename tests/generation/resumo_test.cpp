@@ -219,16 +219,17 @@ TEST(ResumoGeracao, TheWindowTablesPutBothFilesSideBySide) {
     EXPECT_EQ(receitas.linhas[3].importado.valores[0].duasCasas(), "98771.80");
     EXPECT_EQ(receitas.linhas[3].importado.valores[2].duasCasas(), "1234567890123462.00");
 
-    // Expense: a band per worksheet with its totals, above its subfunctions.
+    // Expense: a band per worksheet with its totals, above its subfunctions; worksheets in
+    // the order of their numbers (the summary file keeps text order).
     const auto& despesas = t[1];
     std::vector<std::string> forma;
     for (const auto& l : despesas.linhas)
         forma.push_back((l.tipo == LinhaTabelaResumo::Tipo::Grupo ? "G " : l.tipo == LinhaTabelaResumo::Tipo::Total ? "T " : "D ") +
                         l.chave + "/" + l.descricao);
-    EXPECT_EQ(forma, (std::vector<std::string>{"G 11/Planilha 11", "D /361", "D /365", "G 129/Planilha 129", "D /361",
-                                               "G 7/Planilha 7", "D /365", "T /Total das Despesas"}));
-    EXPECT_EQ(despesas.linhas[0].importado.valores[1].duasCasas(), "-1249.75");
-    EXPECT_EQ(despesas.linhas[0].importado.linhas, 3u);
+    EXPECT_EQ(forma, (std::vector<std::string>{"G 7/Planilha 7", "D /365", "G 11/Planilha 11", "D /361", "D /365",
+                                               "G 129/Planilha 129", "D /361", "T /Total das Despesas"}));
+    EXPECT_EQ(despesas.linhas[2].importado.valores[1].duasCasas(), "-1249.75");
+    EXPECT_EQ(despesas.linhas[2].importado.linhas, 3u);
     EXPECT_FALSE(despesas.naoImportado->presente);
 
     EXPECT_EQ(formataMilharTexto("-1234567.80", ',', '.'), "-1.234.567,80");

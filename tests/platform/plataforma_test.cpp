@@ -79,6 +79,77 @@ TEST(PlataformaTest, AccentedPathsRoundTripAndOpen) {
     EXPECT_EQ(pl::abreArquivo(t / "não existe.txt", "rb"), nullptr);
 }
 
+// One file by other names: the guard against an output replacing an installation file
+// rests on it. (Letter case: tests/platform/windows.)
+TEST(PlataformaTest, SameFileAsTheFileSystemSeesIt) {
+    Pasta p;
+    grava(p / "Exercício/KAVI.INI", "[KAVI]");
+    grava(p / "outro.ini", "[KAVI]");
+    fs::create_directories(p / "vazia");
+    const fs::path ini = p / "Exercício/KAVI.INI";
+    struct Caso {
+        fs::path outro;
+        bool mesmo;
+    };
+    const Caso casos[] = {
+        {ini, true},
+        {p / "Exercício/./KAVI.INI", true},
+        {p / "vazia/../Exercício/KAVI.INI", true},
+        {p / "outro.ini", false},
+        {p / "Exercício/KAVI.INI.bak", false},
+        {p / "Exercício", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(pl::texto(c.outro));
+        EXPECT_EQ(pl::mesmoArquivo(c.outro, ini), c.mesmo);
+    }
+    // Names of files not written yet compare by their folders as they are.
+    EXPECT_TRUE(pl::mesmoArquivo(p / "vazia/novo.csv", p / "Exercício/../vazia/novo.csv"));
+    EXPECT_FALSE(pl::mesmoArquivo(p / "vazia/novo.csv", p / "vazia/novo.csv.tmp"));
+    // Through a link, where the system lets one be made.
+    std::error_code ec;
+    fs::create_symlink(ini, p / "atalho.ini", ec);
+    if (!ec) {
+        EXPECT_TRUE(pl::mesmoArquivo(p / "atalho.ini", ini));
+    }
+}
+
+// The lock of one generation at a time, in an accented folder: a second handle (another
+// run) is refused while the first is open, the holder's text stays readable by the
+// others, and the file left behind decides nothing. The other process and the killed
+// holder are in trava_test.cpp (Linux) and tests/windows/estacoes_test.sh (Wine).
+TEST(PlataformaTest, FileLockExcludesAnotherHandleAndKeepsTheTextReadable) {
+    Pasta t;
+    const fs::path arq = t / "SIOPE_GERACAO.LCK";
+    std::string erro;
+    EXPECT_EQ(pl::testaTrava(arq, erro), pl::SituacaoTrava::Livre) << erro;
+    EXPECT_FALSE(fs::exists(arq));  // testing creates nothing
+    using Estado = pl::TravaArquivo::Estado;
+    Estado e = Estado::Falhou;
+    {
+        auto primeira = pl::TravaArquivo::obtem(arq, e, erro);
+        ASSERT_NE(primeira, nullptr) << erro;
+        EXPECT_EQ(e, Estado::Obtida);
+        ASSERT_TRUE(primeira->escreve("USUARIO=joão\r\nESTACAO=CONTAB-02\r\n", erro)) << erro;
+        ASSERT_TRUE(primeira->escreve("USUARIO=maria\r\n", erro)) << erro;  // rewritten whole
+        EXPECT_EQ(pl::TravaArquivo::obtem(arq, e, erro), nullptr);
+        EXPECT_EQ(e, Estado::Ocupada);
+        EXPECT_EQ(pl::testaTrava(arq, erro), pl::SituacaoTrava::Travada) << erro;
+        EXPECT_EQ(le(arq), "USUARIO=maria\r\n");
+        // Still held after the test's own open and close of the file.
+        EXPECT_EQ(pl::TravaArquivo::obtem(arq, e, erro), nullptr);
+        EXPECT_EQ(e, Estado::Ocupada);
+    }
+    EXPECT_EQ(le(arq), "USUARIO=maria\r\n");
+    EXPECT_EQ(pl::testaTrava(arq, erro), pl::SituacaoTrava::Livre) << erro;
+    auto depois = pl::TravaArquivo::obtem(arq, e, erro);
+    EXPECT_NE(depois, nullptr) << erro;
+
+    EXPECT_EQ(pl::TravaArquivo::obtem(t / "não existe" / "SIOPE_GERACAO.LCK", e, erro), nullptr);
+    EXPECT_EQ(e, Estado::Falhou);
+    EXPECT_FALSE(erro.empty());
+}
+
 TEST(PlataformaTest, ExecutableFolderAndEnvironment) {
     const auto pasta = pl::pastaExecutavel();
     ASSERT_TRUE(pasta.has_value());
@@ -293,6 +364,12 @@ TEST(PlataformaTest, MissingClientLibraryEndsAtTheDatabaseMessage) {
     EXPECT_THROW(c.abre(), EndProgram);
     ASSERT_EQ(ui.caixas.size(), 1u);
     EXPECT_EQ(ui.caixas[0].titulo, "Erro na Base de Dados");
-    EXPECT_EQ(ui.caixas[0].texto, "Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.");
+    // The product's message, then why: the library named by DLL is not there.
+    EXPECT_EQ(ui.caixas[0].texto.rfind("Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.\r\r"
+                                       "Causa: Não foi possível carregar a biblioteca cliente do Firebird "
+                                       "\"kavi-biblioteca-ausente.dll\": o arquivo não foi encontrado",
+                                       0),
+              0u)
+        << ui.caixas[0].texto;
     EXPECT_EQ(ui.caixas[0].icone, Icone::Erro);
 }

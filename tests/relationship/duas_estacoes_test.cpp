@@ -1,7 +1,8 @@
 // Two stations on one real database, with the program's own transaction settings (read
-// committed, record version, wait): another station holds an uncommitted update of a
-// row, the editor's save waits on it, the other station commits, and the server refuses
-// the editor's update. The program goes on, nothing is lost, and saving again works.
+// committed, record version, a bounded wait): another station holds an uncommitted update
+// of a row, the editor's save waits on it, and either the other station commits and the
+// server refuses the editor's update, or it never commits and the wait runs out. The
+// program goes on, nothing is lost, and saving again works.
 #include <chrono>
 #include <future>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "core/Errors.h"
 #include "db/Conexao.h"
 #include "db/Transacao.h"
+#include "support/OutraEstacao.h"
 
 using namespace kavi;
 using namespace kavi::relationship;
@@ -163,6 +165,73 @@ TEST_F(DuasEstacoes, AfterARefusalTheReloadedPageShowsTheOtherStationsValueAndSa
     EXPECT_TRUE(e.salvar());
     EXPECT_EQ(ui.textos(), std::vector<std::string>{texto::kSalvoAtual});
     EXPECT_EQ(gravado(chave), "<null>");
+}
+
+TEST_F(DuasEstacoes, ASaveGivesUpOnAStationThatNeverCommitsAndHoldsNoLockWhileItSaysSo) {
+    test::defineChaveKavi(dir.path() / "KAVI.INI", "Tempo_Espera_Bloqueio", "1");
+    auto& e = abre(Modo::Receita);
+    auto& g = e.grade();
+    const std::size_t disputada = linha("1113.05.00.00.00");
+    std::size_t livre = 0;
+    while (livre < g.linhas() && g.codigo(livre).rfind(g.codigo(disputada).substr(0, 4), 0) == 0) ++livre;
+    ASSERT_LT(livre, g.linhas());
+    g.defineConta(disputada, "41111111111");
+    g.defineConta(livre, "41222222222");
+    auto ups = g.atualizacoes();
+    ASSERT_EQ(ups.size(), 2u);
+    if (ups[0].linhas.front() != disputada) std::swap(ups[0], ups[1]);
+    const Chave chaveDisputada = chaveDe(Modo::Receita, ups[0]), chaveLivre = chaveDe(Modo::Receita, ups[1]);
+    const std::string livreAntes = gravado(chaveLivre);
+
+    test::OutraEstacao estacao(amb);
+    db::Parametros p = ups[0].parametros;
+    p.set(0, Value("OUTRA"));
+    ASSERT_EQ(estacao.segura(ups[0].sql, p), 1u);
+    // When each box appears, the editor must hold no lock: the free row is writable at once.
+    db::Parametros pLivre = ups[1].parametros;
+    pLivre.set(0, Value("TESTE"));
+    std::vector<bool> livreAoMostrar;
+    ui.aoMostrar = [&] { livreAoMostrar.push_back(estacao.atualizaSemEsperar(ups[1].sql, pLivre)); };
+    ui.caixas.clear();
+
+    auto salvamento = std::async(std::launch::async, [&e] {
+        try {
+            return e.salvar() ? Fim::Gravou : Fim::Recusou;
+        } catch (const EndProgram&) {
+            return Fim::EncerrouPrograma;
+        } catch (...) {
+            return Fim::OutroErro;
+        }
+    });
+    // A guard against a wait without a limit, not a measure of time.
+    const bool terminou = salvamento.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    if (!terminou) estacao.desfaz();
+    ASSERT_TRUE(terminou) << "the save is still waiting on the other station";
+    EXPECT_EQ(salvamento.get(), Fim::Recusou);
+    ui.aoMostrar = nullptr;
+
+    EXPECT_EQ(ui.textosAguarde, std::vector<std::string>{db::textoEsperaEstacao(1)});
+    EXPECT_EQ(ui.aguardeMostrado, ui.aguardeEscondido);
+    ASSERT_EQ(ui.caixas.size(), 1u) << ui.caixas.back().texto;
+    EXPECT_EQ(livreAoMostrar, std::vector<bool>{true});
+    const std::string& m = ui.caixas[0].texto;
+    EXPECT_EQ(m.rfind("Outra estação alterou ao mesmo tempo o registro abaixo", 0), 0u) << m;
+    EXPECT_NE(m.find("Se a outra estação ainda estiver gravando, espere que ela termine."), std::string::npos) << m;
+    EXPECT_NE(m.find("\rFicha " + g.valor(disputada, 1).asText() + " - 1113.05.00.00.00 - "), std::string::npos) << m;
+    EXPECT_EQ(m.find("\rFicha " + g.valor(livre, 1).asText() + " - "), std::string::npos) << m;
+    EXPECT_NE(m.find("todas continuam pendentes"), std::string::npos) << m;
+    EXPECT_EQ(g.pendentes(), 2u);
+    EXPECT_EQ(gravado(chaveLivre), livreAntes);
+
+    // The other station finishes; saving again writes over it without waiting.
+    estacao.confirma();
+    EXPECT_EQ(gravado(chaveDisputada), "OUTRA");
+    ui.caixas.clear();
+    EXPECT_TRUE(e.salvar());
+    EXPECT_EQ(ui.textos(), std::vector<std::string>{texto::kSalvoAtual});
+    EXPECT_EQ(ui.textosAguarde.size(), 1u);
+    EXPECT_EQ(gravado(chaveDisputada), "41111111111");
+    EXPECT_EQ(gravado(chaveLivre), "41222222222");
 }
 
 }  // namespace

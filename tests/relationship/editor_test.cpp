@@ -55,6 +55,9 @@ TEST_F(Editor, OpensEachModeWithItsRowsCountAndNextYearPage) {
         EXPECT_EQ(e.grade().pendentes(), 0u);
     }
     EXPECT_TRUE(ui.caixas.empty());
+    // Both years and the template are read under the wait window.
+    EXPECT_GE(ui.aguardeMostrado, 3);
+    EXPECT_EQ(ui.aguardeMostrado, ui.aguardeEscondido);
 }
 
 TEST_F(Editor, MissingTemplateIsReportedAndNoListOpens) {

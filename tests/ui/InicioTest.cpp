@@ -131,7 +131,9 @@ private slots:
         QVERIFY(vista.vista);
         QCOMPARE(vista.dono, nullptr);
         QCOMPARE(vista.titulo, QStringLiteral("Erro na Base de Dados"));
-        QCOMPARE(vista.texto, QStringLiteral("Base de Dados do Sistema não encontrada !!! O Sistema será finalizado."));
+        QVERIFY(vista.texto.startsWith(QStringLiteral("Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.")));
+        // The real module says why on a line of its own: here, no database file at all.
+        QCOMPARE(vista.texto.contains(QStringLiteral("\n\nCausa: o arquivo \"")), real);
         QCOMPARE(vista.icone, QMessageBox::Critical);
         QVERIFY(!ganchosPedidos);
     }

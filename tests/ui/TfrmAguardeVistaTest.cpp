@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "Registro.h"
+#include "db/Transacao.h"
+#include "ui/InteracaoQt.h"
 #include "ui/TfrmAguardeVista.h"
 
 using kavi::ui::TfrmAguardeVista;
@@ -34,6 +36,22 @@ private slots:
         QVERIFY(w.lblCaption()->font().bold());
         QCOMPARE(w.size(), QSize(399, 100));
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    // A save waiting for another station says so in the wait window, whole, while it waits.
+    void esperaPorOutraEstacao() {
+        kavi::ui::InteracaoQt ui;
+        ui.mostraAguarde(1);
+        const std::string texto = kavi::db::textoEsperaEstacao(10);
+        ui.textoAguarde(texto);
+        TfrmAguardeVista* w = ui.aguarde();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->lblCaption()->text(), QString::fromStdString(texto));
+        QVERIFY(w->lblCaption()->wordWrap());
+        QVERIFY(w->lblCaption()->heightForWidth(w->lblCaption()->width()) <= w->height());
+        ui.escondeAguarde();
+        ui.textoAguarde(texto);  // no window: nothing to say it in
+        QCOMPARE(ui.aguarde(), nullptr);
     }
 
     void cursor_data() {

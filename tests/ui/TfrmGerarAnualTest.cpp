@@ -16,6 +16,7 @@
 #include "common/InteracaoGravada.h"
 #include "db/Tdm.h"
 #include "generation/ParametrosSiope.h"
+#include "generation/TravaGeracao.h"
 #include "ui/TFrmPesquisaEmpresa.h"
 #include "ui/TfrmGerarAnual.h"
 #include "ui/TratadorErros.h"
@@ -95,6 +96,38 @@ private slots:
         QCOMPARE(janela.lblStatus()->text(), QString());
         QCOMPARE(QString::fromStdString(ui.caixas.back().texto), QStringLiteral("Arquivos Gerados Com Sucesso!"));
         QVERIFY(ui.caixas[ui.caixas.size() - 2].pergunta);
+    }
+
+    void whileAnotherRunHoldsTheDataFolderGerarAndResumoAreRefusedTouchingNothing() {
+        const fs::path dados = dir->path() / "ARQ2016";
+        const fs::path csv = dir->path() / "siope.csv";
+        generation::ParametrosSiope{"", "Prefeitura Municipal", "12 - Dezembro", csv.string()}.gravar(dados.string());
+        const std::string parametros = test::leArquivo(dados / "SIOPEKAVI.INI");
+        std::vector<std::string> resumos;
+        ui::TfrmGerarAnual janela(*dm, ui, generation::Regional::comDecimal(','));
+        janela.defineMostraResumo([&resumos](const std::string& pasta, int) { resumos.push_back(pasta); });
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.edEmpresa()->setText(QStringLiteral("7"));
+        auto ultima = [this] { return QString::fromStdString(ui.caixas.back().texto); };
+        {
+            generation::TravaGeracao outra(dados.string(), "maria", "kavi-siope");
+            janela.btnGeraArq()->click();
+            QVERIFY2(ultima().startsWith(QStringLiteral("Outra geração do SIOPE está em andamento na pasta de dados")),
+                     qPrintable(ultima()));
+            QVERIFY(ultima().contains(QStringLiteral("Iniciada por maria na estação ")));
+            QVERIFY(janela.btnGeraArq()->isEnabled());
+            QVERIFY(!fs::exists(csv));
+            QVERIFY(!fs::exists(dados / "IMPORTAR_RECEITA_SIOPE.XML"));
+            QCOMPARE(test::leArquivo(dados / "SIOPEKAVI.INI"), parametros);
+
+            janela.btnResumo()->click();
+            QVERIFY(resumos.empty());
+            QVERIFY2(ultima().contains(QStringLiteral("O resumo não foi lido, para não mostrar arquivos gerados pela metade")),
+                     qPrintable(ultima()));
+        }
+        janela.btnResumo()->click();
+        QCOMPARE(resumos.size(), std::size_t(1));
     }
 
     void aMissingFolderStopsWithFocusOnThePath() {

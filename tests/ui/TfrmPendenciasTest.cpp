@@ -124,6 +124,25 @@ private slots:
         QCOMPARE(std::get<3>(abertos[1]), p5.chave);
     }
 
+    // Without the next year's database its checks are not made, and the window says so
+    // instead of reading as the end of the pending records.
+    void semOExercicioSeguinteDizQuaisVerificacoesNaoForamFeitas() {
+        fechaBases();
+        std::filesystem::rename(test::demoDb(dir_->path(), 2017), dir_->path() / "KAVI2017.FDB.fora");
+        TfrmPendencias w(*dm_, nullptr, [](QWidget*, Modo, TFRelacionar::Alvo) {});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.lista()->topLevelItemCount(), 3);
+        for (int i = 0; i < 3; ++i) QVERIFY(w.lista()->topLevelItem(i)->text(0).contains(QStringLiteral("2016")));
+        const QString total = w.total()->text();
+        QVERIFY2(total.contains(QString::fromUtf8("Verificações 2, 4 e 6 não feitas")), qPrintable(total));
+        QVERIFY2(total.contains(QStringLiteral("KAVI2017.FDB")), qPrintable(total));
+        QVERIFY(ui_.caixas.empty());
+        // The queries ran under the wait window.
+        QVERIFY(ui_.aguardeMostrado > 0);
+        QCOMPARE(ui_.aguardeEscondido, ui_.aguardeMostrado);
+    }
+
     // The editor opens on the record's page with only the rows without a code, the record
     // selected; relating it and saving takes it out of the list.
     void editorAbreNoRegistroPendente_data() {

@@ -131,6 +131,8 @@ private slots:
         ui.arquivos = {pdf.toStdString(), std::nullopt};
         QTest::mouseClick(janela.btnPdf(), Qt::LeftButton);
         QVERIFY(QFile::exists(pdf));
+        QCOMPARE(ui.aguardeMostrado, 1);  // the PDF is drawn under the wait window
+        QCOMPARE(ui.aguardeEscondido, 1);
         QCOMPARE(ui.caixas.size(), std::size_t(1));
         QVERIFY(ui.caixas[0].texto.find("Resumo gravado em") == 0);
 
@@ -198,10 +200,14 @@ private slots:
         QCOMPARE(pedidos.size(), std::size_t(2));
         QCOMPARE(pedidos[1].second, 2016);
 
-        // The window itself, as the button opens it, on the run's files.
+        // The window itself, as the button opens it, on the run's files (read under the wait
+        // window).
+        const int aguardes = ui.aguardeMostrado;
         auto* resumo = ui::TfrmResumoGeracao::abre(pedidos[1].first, 2016, "Prefeitura Municipal",
                                                    generation::Regional::comDecimal(','), ui, &janela);
         QVERIFY(resumo->isVisible());
+        QCOMPARE(ui.aguardeMostrado, aguardes + 1);
+        QCOMPARE(ui.aguardeEscondido, ui.aguardeMostrado);
         QVERIFY(resumo->tabela(0)->rowCount() > 1);
         QVERIFY(resumo->tabela(1)->rowCount() > 1);
         resumo->close();

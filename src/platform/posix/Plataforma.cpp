@@ -5,6 +5,10 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pthread.h>
+#include <signal.h>
+#include <pwd.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 namespace kavi::plataforma {
 
@@ -76,7 +81,15 @@ void* carregaBiblioteca(const std::string& nome, std::string& erro) {
     void* h = ::dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* e = ::dlerror();
-        erro = e ? e : "?";
+        const std::string t = e ? e : "?";
+        // The loader's words for the causes a person can act on, then its own text.
+        if (t.find("No such file or directory") != std::string::npos)
+            erro = "o arquivo não foi encontrado (" + t + ")";
+        else if (t.find("wrong ELF class: ELFCLASS32") != std::string::npos && sizeof(void*) == 8)
+            erro = "a biblioteca é de 32 bits e este programa é de 64 bits: ele precisa de um cliente do Firebird 3 de "
+                   "64 bits (" + t + ")";
+        else
+            erro = t;
     }
     return h;
 }
@@ -154,5 +167,145 @@ std::optional<std::string> paraUtf8(const std::string& codificacao, const char* 
 }
 
 bool ehTerminal(std::FILE* f) { return ::isatty(::fileno(f)) != 0; }
+
+namespace {
+// The path with its links resolved as far as it exists; written out where it cannot be.
+std::filesystem::path formaCanonica(const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto absoluto = std::filesystem::absolute(p, ec);
+    if (ec) return p.lexically_normal();
+    auto c = std::filesystem::weakly_canonical(absoluto, ec);
+    return ec ? absoluto.lexically_normal() : c;
+}
+}  // namespace
+
+bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return formaCanonica(a) == formaCanonica(b);
+}
+
+void recebePedidosEncerramento(std::function<void(int)> aviso) {
+    // Blocked here, the signals stay blocked in every thread started afterwards (Qt's,
+    // the Firebird client's, whose own handler would shut its attachments down and leave
+    // the process running), and one thread takes them with sigwait: the program ends at
+    // a point of its own choosing, with nothing half done.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sinais, s);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    std::thread([sinais, aviso = std::move(aviso)] {
+        for (;;) {
+            int s = 0;
+            if (sigwait(&sinais, &s) != 0) continue;
+            const int codigo = s == SIGINT ? kSaidaInterrompido : s == SIGHUP ? kSaidaDesligado : kSaidaTerminado;
+            pedeEncerramento(codigo);
+            if (aviso) aviso(pedidoEncerramento());
+        }
+    }).detach();
+}
+
+namespace {
+
+struct flock byteTrava(short tipo) {
+    struct flock fl{};
+    fl.l_type = tipo;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(TravaArquivo::kByte);
+    fl.l_len = 1;
+    return fl;
+}
+
+// Open-file-description locks first: they belong to this open file only, so no other
+// open and close of the file by the process can drop them. A file system that refuses
+// them gets the classic per-process POSIX lock, which NFS and SMB clients pass to the
+// server as well.
+int travaFcntl(int fd, int ofd, int classico, struct flock& fl) {
+    const struct flock pedido = fl;
+    if (::fcntl(fd, ofd, &fl) == 0) return 0;
+    if (errno != EINVAL) return -1;
+    fl = pedido;
+    return ::fcntl(fd, classico, &fl);
+}
+
+}  // namespace
+
+std::unique_ptr<TravaArquivo> TravaArquivo::obtem(const std::filesystem::path& caminho, Estado& estado, std::string& erro) {
+    const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        estado = Estado::Falhou;
+        erro = std::strerror(errno);
+        return nullptr;
+    }
+    struct flock fl = byteTrava(F_WRLCK);
+    if (travaFcntl(fd, F_OFD_SETLK, F_SETLK, fl) == 0) {
+        estado = Estado::Obtida;
+        return std::unique_ptr<TravaArquivo>(new TravaArquivo(fd));
+    }
+    const int e = errno;
+    ::close(fd);
+    estado = e == EAGAIN || e == EACCES ? Estado::Ocupada : Estado::Falhou;
+    erro = std::strerror(e);
+    return nullptr;
+}
+
+TravaArquivo::~TravaArquivo() { ::close(static_cast<int>(alca_)); }
+
+bool TravaArquivo::escreve(const std::string& texto, std::string& erro) {
+    const int fd = static_cast<int>(alca_);
+    if (::ftruncate(fd, 0) != 0) {
+        erro = std::strerror(errno);
+        return false;
+    }
+    for (std::size_t feito = 0; feito < texto.size();) {
+        const ssize_t n = ::pwrite(fd, texto.data() + feito, texto.size() - feito, static_cast<off_t>(feito));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            erro = std::strerror(errno);
+            return false;
+        }
+        feito += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        erro = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+SituacaoTrava testaTrava(const std::filesystem::path& caminho, std::string& erro) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return SituacaoTrava::Livre;
+        erro = std::strerror(errno);
+        return SituacaoTrava::Falhou;
+    }
+    struct flock fl = byteTrava(F_WRLCK);
+    const int r = travaFcntl(fd, F_OFD_GETLK, F_GETLK, fl);
+    const int e = errno;
+    ::close(fd);
+    if (r != 0) {
+        erro = std::strerror(e);
+        return SituacaoTrava::Falhou;
+    }
+    return fl.l_type == F_UNLCK ? SituacaoTrava::Livre : SituacaoTrava::Travada;
+}
+
+std::string usuarioSistema() {
+    passwd pw{};
+    passwd* r = nullptr;
+    std::string buf(4096, '\0');
+    if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &r) == 0 && r && r->pw_name) return r->pw_name;
+    const char* v = std::getenv("USER");
+    return v ? v : "";
+}
+
+std::string nomeEstacao() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return {};
+    return buf;
+}
+
+long processoAtual() { return static_cast<long>(::getpid()); }
 
 }  // namespace kavi::plataforma

@@ -1,5 +1,8 @@
 #include "platform/Plataforma.h"
 
+#include "platform/CabecalhoPe.h"
+#include "platform/windows/CaminhoLongo.h"
+
 #include <windows.h>
 #include <shellapi.h>
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +49,8 @@ std::string textoErro(DWORD codigo) {
     return t.empty() ? "erro " + std::to_string(codigo) : t + " (" + std::to_string(codigo) + ")";
 }
 
-// Paths past MAX_PATH need the \\?\ form, which takes only absolute paths with backslashes.
 std::wstring longo(const std::filesystem::path& p) {
-    std::wstring w = std::filesystem::absolute(p).make_preferred().wstring();
-    if (w.size() < MAX_PATH - 12 || w.rfind(L"\\\\", 0) == 0) return w;
-    return L"\\\\?\\" + w;
+    return formaLonga(std::filesystem::absolute(p).make_preferred().wstring());
 }
 
 }  // namespace
@@ -150,13 +151,49 @@ Copia copiaSemSobrescrever(const std::filesystem::path& origem, const std::files
     return codigo == ERROR_FILE_EXISTS || codigo == ERROR_ALREADY_EXISTS ? Copia::JaExiste : Copia::Falhou;
 }
 
+namespace {
+
+// The file LoadLibraryW would take for a name: the name itself when it holds a folder,
+// else the first one of the usual search (the program's folder first).
+std::optional<std::wstring> arquivoDaBiblioteca(const std::wstring& nome) {
+    if (nome.find_first_of(L"\\/:") != std::wstring::npos)
+        return GetFileAttributesW(nome.c_str()) == INVALID_FILE_ATTRIBUTES ? std::nullopt
+                                                                            : std::optional<std::wstring>(nome);
+    std::wstring achado(32768, L'\0');
+    const DWORD n = SearchPathW(nullptr, nome.c_str(), nullptr, static_cast<DWORD>(achado.size()), achado.data(), nullptr);
+    if (n == 0 || n >= achado.size()) return std::nullopt;
+    achado.resize(n);
+    return achado;
+}
+
+constexpr std::uint16_t kMaquinaDoPrograma = sizeof(void*) == 8 ? kMaquinaX64 : kMaquinaX86;
+
+}  // namespace
+
 void* carregaBiblioteca(const std::string& nome, std::string& erro) {
+    // A client library of another architecture is named as such before the system loads
+    // it, where the system would only say "not a valid Win32 application".
+    const std::wstring largoNome = largo(nome);
+    const auto arquivo = arquivoDaBiblioteca(largoNome);
+    if (arquivo) {
+        const auto maquina = maquinaPeArquivo(*arquivo);
+        if (maquina && *maquina != kMaquinaDoPrograma) {
+            erro = "o arquivo \"" + utf8(arquivo->c_str()) + "\" é uma biblioteca " + nomeMaquinaPe(*maquina) +
+                   ", e este programa é " + nomeMaquinaPe(kMaquinaDoPrograma) +
+                   ": ele precisa de um cliente do Firebird 3 de 64 bits (fbclient.dll de 64 bits)";
+            return nullptr;
+        }
+    }
     // No "cannot find the DLL" box of the system: the caller reports it in its own words.
     const UINT antes = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE h = LoadLibraryW(largo(nome).c_str());
+    HMODULE h = LoadLibraryW(largoNome.c_str());
     const DWORD codigo = GetLastError();
     SetErrorMode(antes);
-    if (!h) erro = textoErro(codigo);
+    if (!h && codigo == ERROR_MOD_NOT_FOUND)
+        erro = (arquivo ? "uma biblioteca de que ela depende não foi encontrada (" : "o arquivo não foi encontrado (") +
+               textoErro(codigo) + ")";
+    else if (!h)
+        erro = textoErro(codigo);
     return reinterpret_cast<void*>(h);
 }
 
@@ -269,5 +306,148 @@ std::optional<std::string> paraUtf8(const std::string& codificacao, const char* 
 }
 
 bool ehTerminal(std::FILE* f) { return _isatty(_fileno(f)) != 0; }
+
+namespace {
+
+OVERLAPPED byteTrava() {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(TravaArquivo::kByte & 0xFFFFFFFFu);
+    ov.OffsetHigh = static_cast<DWORD>(TravaArquivo::kByte >> 32);
+    return ov;
+}
+
+}  // namespace
+
+// The file is shared for reading and writing, so other stations can open it to read who
+// holds it; the byte-range lock, which the file server enforces, is what excludes them.
+// Not shared for deletion: nobody removes or renames the file under a holder.
+std::unique_ptr<TravaArquivo> TravaArquivo::obtem(const std::filesystem::path& caminho, Estado& estado, std::string& erro) {
+    HANDLE h = CreateFileW(longo(caminho).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        estado = Estado::Falhou;
+        erro = textoErro(GetLastError());
+        return nullptr;
+    }
+    OVERLAPPED ov = byteTrava();
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+        estado = Estado::Obtida;
+        return std::unique_ptr<TravaArquivo>(new TravaArquivo(reinterpret_cast<std::intptr_t>(h)));
+    }
+    const DWORD codigo = GetLastError();
+    CloseHandle(h);
+    estado = codigo == ERROR_LOCK_VIOLATION ? Estado::Ocupada : Estado::Falhou;
+    erro = textoErro(codigo);
+    return nullptr;
+}
+
+TravaArquivo::~TravaArquivo() { CloseHandle(reinterpret_cast<HANDLE>(alca_)); }
+
+bool TravaArquivo::escreve(const std::string& texto, std::string& erro) {
+    HANDLE h = reinterpret_cast<HANDLE>(alca_);
+    LARGE_INTEGER zero{};
+    DWORD escrito = 0;
+    if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h) ||
+        !WriteFile(h, texto.data(), static_cast<DWORD>(texto.size()), &escrito, nullptr) || escrito != texto.size() ||
+        !FlushFileBuffers(h)) {
+        erro = textoErro(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+SituacaoTrava testaTrava(const std::filesystem::path& caminho, std::string& erro) {
+    HANDLE h = CreateFileW(longo(caminho).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD codigo = GetLastError();
+        if (codigo == ERROR_FILE_NOT_FOUND) return SituacaoTrava::Livre;
+        erro = textoErro(codigo);
+        return SituacaoTrava::Falhou;
+    }
+    // Windows has no test without taking: a shared lock for an instant, which a run that
+    // meets it retries past.
+    OVERLAPPED ov = byteTrava();
+    SituacaoTrava r = SituacaoTrava::Livre;
+    if (LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+        OVERLAPPED ov2 = byteTrava();
+        UnlockFileEx(h, 0, 1, 0, &ov2);
+    } else {
+        const DWORD codigo = GetLastError();
+        if (codigo == ERROR_LOCK_VIOLATION) {
+            r = SituacaoTrava::Travada;
+        } else {
+            erro = textoErro(codigo);
+            r = SituacaoTrava::Falhou;
+        }
+    }
+    CloseHandle(h);
+    return r;
+}
+
+std::string usuarioSistema() {
+    wchar_t nome[257] = {};
+    DWORD n = 257;
+    if (GetUserNameW(nome, &n)) return utf8(nome);
+    return variavel("USERNAME").value_or("");
+}
+
+std::string nomeEstacao() {
+    wchar_t nome[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
+    if (GetComputerNameW(nome, &n)) return utf8(nome);
+    return variavel("COMPUTERNAME").value_or("");
+}
+
+long processoAtual() { return static_cast<long>(GetCurrentProcessId()); }
+
+}  // namespace kavi::plataforma
+
+namespace kavi::plataforma {
+
+namespace {
+std::wstring formaCanonica(const std::filesystem::path& p) {
+    std::error_code ec;
+    auto absoluto = std::filesystem::absolute(p, ec);
+    if (ec) absoluto = p;
+    auto c = std::filesystem::weakly_canonical(absoluto, ec);
+    if (ec) c = absoluto.lexically_normal();
+    return c.make_preferred().wstring();
+}
+}  // namespace
+
+bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    // NTFS and the shares compare names without letter case.
+    const std::wstring ca = formaCanonica(a), cb = formaCanonica(b);
+    return CompareStringOrdinal(ca.c_str(), static_cast<int>(ca.size()), cb.c_str(), static_cast<int>(cb.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+namespace {
+
+std::function<void(int)>& avisoConsole() {
+    static std::function<void(int)> a;
+    return a;
+}
+
+BOOL WINAPI trataConsole(DWORD evento) {
+    const bool interrompe = evento == CTRL_C_EVENT || evento == CTRL_BREAK_EVENT;
+    pedeEncerramento(interrompe ? kSaidaInterrompido : kSaidaTerminado);
+    if (avisoConsole()) avisoConsole()(pedidoEncerramento());
+    // Closing the console, logoff and shutdown end the process as soon as this returns:
+    // it waits instead, and the program ends itself at its next step (ExitProcess stops
+    // this thread too), within the time the system grants.
+    if (!interrompe) Sleep(INFINITE);
+    return TRUE;
+}
+
+}  // namespace
+
+void recebePedidosEncerramento(std::function<void(int)> aviso) {
+    avisoConsole() = std::move(aviso);
+    SetConsoleCtrlHandler(trataConsole, TRUE);
+}
 
 }  // namespace kavi::plataforma

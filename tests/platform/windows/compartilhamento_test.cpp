@@ -74,3 +74,15 @@ TEST(CompartilhamentoWindows, SaveOverAFileHeldByAnotherProgram) {
     }
     fs::remove_all(pasta);
 }
+
+// NTFS and the shares ignore letter case: so does the guard of the installation's files,
+// for files that exist and names not written yet.
+TEST(CaixaDasLetras, SameFileIgnoringLetterCase) {
+    const fs::path pasta = fs::temp_directory_path() / pl::caminho("kavi_caixa_" + std::to_string(GetCurrentProcessId()) + " Exercício");
+    fs::create_directories(pasta);
+    { std::ofstream(pasta / "KAVI.INI") << "[KAVI]"; }
+    EXPECT_TRUE(pl::mesmoArquivo(pasta / "kavi.ini", pasta / "KAVI.INI"));
+    EXPECT_TRUE(pl::mesmoArquivo(pasta / pl::caminho("EXERCÍCIO.CSV"), pasta / pl::caminho("exercício.csv")));
+    EXPECT_FALSE(pl::mesmoArquivo(pasta / "kavi.ini", pasta / "kavi.in"));
+    fs::remove_all(pasta);
+}
