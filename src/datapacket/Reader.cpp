@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -185,13 +186,45 @@ bool parseInt(std::string_view s, std::int64_t& v) {
     return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// The writer gives the largest doubles 16 digits, "1.797693134862316e+308", a little more
+// than the largest double: numbers up to that one read as the largest double, so that
+// what was written reads back. `s` is a number's whole text, as from_chars takes it.
+bool withinLargestForm(std::string_view s) {
+    if (s.front() == '-') s.remove_prefix(1);
+    std::string digits;
+    long beforePoint = 0;
+    std::size_t i = 0;
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i, ++beforePoint) digits += s[i];
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) digits += s[i];
+    long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        const bool negative = s[++i] == '-';
+        if (s[i] == '-' || s[i] == '+') ++i;
+        for (; i < s.size(); ++i)
+            if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+        if (negative) exponent = -exponent;
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return false;
+    digits.erase(digits.find_last_not_of('0') + 1);
+    // The value is 0.<significant digits> x 10^(beforePoint + exponent - first).
+    return beforePoint + exponent - static_cast<long>(first) == 309 &&
+           std::string_view(digits).substr(first) <= "1797693134862316";
+}
+
 bool parseDouble(std::string_view s, double& v) {
     s = trimmed(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s.front())) || s.front() == '-' || s.front() == '.'))
         return false;  // from_chars would take "inf" and "nan"
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
+    if (r.ptr != s.data() + s.size()) return false;
+    if (r.ec == std::errc::result_out_of_range && withinLargestForm(s)) {
+        v = s.front() == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+        return true;
+    }
+    return r.ec == std::errc() && std::isfinite(v);
 }
 
 bool digitsAt(std::string_view s, std::size_t at, std::size_t n, int& v) {

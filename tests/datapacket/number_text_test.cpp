@@ -3,6 +3,7 @@
 // the same way.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -57,7 +58,8 @@ TEST(LoadNumbersApart, FloatsComeAsTheirTextAndTheRestAsLoadGivesIt) {
 }
 
 TEST(LoadNumbersApart, ANumberTheReaderRefusesIsRefusedHereToo) {
-    for (const char* v : {"nan", "1,5", "abc", "1e999", "1e-999", "-", ".", "1e", "1.2.3", "++1", "0x10"}) {
+    for (const char* v : {"nan", "1,5", "abc", "1e999", "1e-999", "-", ".", "1e", "1.2.3", "++1", "0x10", "1e309",
+                          "1.797693134862317e+308", "1.7976931348623161e308", "-1797693134862316.1e293"}) {
         const fs::path p = escreve("bad", std::string("<ROW CODIGO=\"A\" VALOR1=\"") + v + "\"/>");
         std::string a, b;
         try { datapacket::load(p.string()); } catch (const FileError& e) { a = e.what(); }
@@ -65,6 +67,26 @@ TEST(LoadNumbersApart, ANumberTheReaderRefusesIsRefusedHereToo) {
         try { carrega(p, n); } catch (const FileError& e) { b = e.what(); }
         EXPECT_FALSE(a.empty()) << v;
         EXPECT_EQ(a, b) << v;
+        fs::remove(p);
+    }
+}
+
+// The writer gives the largest doubles 16 digits, a little more than the largest double:
+// what it writes must read back.
+TEST(LoadNumbersApart, TheLargestDoublesAsWrittenReadBack) {
+    const std::string maior = "1797693134862316" + std::string(293, '0') + ".";  // the same, 309 digits
+    const std::pair<std::string, double> casos[] = {
+        {"1.797693134862316e+308", DBL_MAX}, {"-1.797693134862316E308", -DBL_MAX},
+        {"0.001797693134862316e311", DBL_MAX}, {" +" + maior + "0 ", DBL_MAX}, {"1.7976931348623157e308", DBL_MAX}};
+    for (const auto& [texto, valor] : casos) {
+        const fs::path p = escreve("maior", "<ROW CODIGO=\"A\" VALOR1=\"" + texto + "\"/>");
+        EXPECT_EQ(datapacket::load(p.string()).records()[0].values[2], Value(valor)) << texto;
+        Numeros n;
+        carrega(p, n);
+        std::string_view semBrancos = texto;
+        semBrancos.remove_prefix(semBrancos.find_first_not_of(" +"));
+        semBrancos.remove_suffix(semBrancos.size() - semBrancos.find_last_not_of(' ') - 1);
+        EXPECT_EQ(n, (Numeros{{{0, 2}, std::string(semBrancos)}})) << texto;
         fs::remove(p);
     }
 }

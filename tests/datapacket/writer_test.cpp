@@ -256,7 +256,9 @@ TEST(DataPacketR8, KnownForms) {
 TEST(DataPacketR8, AgreesWithPrintfAndReadsBack) {
     std::mt19937_64 rng(20160101);
     std::vector<double> values = {std::numeric_limits<double>::denorm_min(), 1e-300, 1e300, 0.5, 1.5e-1, 1e-2,
-                                  9.9999999999999995e-2, 999999999999999.94, 9999999999999998.0};
+                                  9.9999999999999995e-2, 999999999999999.94, 9999999999999998.0,
+                                  // 16 digits round these above the largest double
+                                  DBL_MAX, -DBL_MAX, std::nextafter(DBL_MAX, 0.0)};
     std::uniform_int_distribution<std::int64_t> cents(-100000000000LL, 100000000000LL);
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
     std::uniform_int_distribution<int> exponent(-30, 30);
