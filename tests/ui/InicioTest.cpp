@@ -132,8 +132,9 @@ private slots:
         QCOMPARE(vista.dono, nullptr);
         QCOMPARE(vista.titulo, QStringLiteral("Erro na Base de Dados"));
         QVERIFY(vista.texto.startsWith(QStringLiteral("Base de Dados do Sistema não encontrada !!! O Sistema será finalizado.")));
-        // The real module says why on a line of its own: here, no database file at all.
-        QCOMPARE(vista.texto.contains(QStringLiteral("\n\nCausa: o arquivo \"")), real);
+        // The real module says why on a line of its own: no database file at all, or, where
+        // the system has no default client library (Windows without a DLL key), that.
+        QCOMPARE(vista.texto.contains(QStringLiteral("\n\nCausa: ")), real);
         QCOMPARE(vista.icone, QMessageBox::Critical);
         QVERIFY(!ganchosPedidos);
     }
