@@ -155,17 +155,8 @@ void ResumoPintor::pinta(QPagedPaintDevice& d) const {
         const std::size_t inicioBloco[2] = {3, 3 + nv + 1};  // index in x of each block's "Linhas" column
 
         // Page header.
-        double y = 0;
+        double y = cabecalho(p, d, m);
         p.setPen(Qt::black);
-        auto centrado = [&](const QFont& f, const QString& texto) {
-            p.setFont(f);
-            const double h = QFontMetricsF(f, &d).lineSpacing();
-            p.drawText(QRectF(0, y, largura, h), Qt::AlignHCenter | Qt::AlignVCenter, texto);
-            y += h;
-        };
-        centrado(m.titulo, QString::fromUtf8(kTitulo));
-        centrado(m.entidade, q(entidade_));
-        y += 2 * m.mm;
         p.setFont(m.colunas);
         const double h = QFontMetricsF(m.colunas, &d).lineSpacing();
         p.setFont(m.bandaF);
@@ -236,20 +227,25 @@ void ResumoPintor::pinta(QPagedPaintDevice& d) const {
     p.end();
 }
 
+// The title and the entity, centred, on every page; the height they take.
+double ResumoPintor::cabecalho(QPainter& p, QPaintDevice& d, const Medidas& m) const {
+    const double largura = d.width();
+    double y = 0;
+    p.setPen(Qt::black);
+    for (const auto& [fonte, texto] : {std::pair{&m.titulo, QString::fromUtf8(kTitulo)}, std::pair{&m.entidade, q(entidade_)}}) {
+        p.setFont(*fonte);
+        const double h = QFontMetricsF(*fonte, &d).lineSpacing();
+        p.drawText(QRectF(0, y, largura, h), Qt::AlignHCenter | Qt::AlignVCenter, texto);
+        y += h;
+    }
+    return y + 2 * m.mm;
+}
+
 void ResumoPintor::pintaCriticas(QPainter& p, QPaintDevice& d, const Medidas& m, const Pagina& pagina) const {
     const double largura = d.width();
     const double pad = 1 * m.mm;
-    double y = 0;
+    double y = cabecalho(p, d, m);
     p.setPen(Qt::black);
-    auto centrado = [&](const QFont& f, const QString& texto) {
-        p.setFont(f);
-        const double h = QFontMetricsF(f, &d).lineSpacing();
-        p.drawText(QRectF(0, y, largura, h), Qt::AlignHCenter | Qt::AlignVCenter, texto);
-        y += h;
-    };
-    centrado(m.titulo, QString::fromUtf8(kTitulo));
-    centrado(m.entidade, q(entidade_));
-    y += 2 * m.mm;
     const double h = QFontMetricsF(m.colunas, &d).lineSpacing();
     std::size_t total = 0;
     for (const auto& t : criticas_) total += t.linhas.size();

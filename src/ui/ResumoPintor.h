@@ -44,6 +44,7 @@ private:
     struct Medidas;
     Medidas medidas(QPaintDevice& d) const;
     std::vector<double> colunas(const generation::TabelaResumo& t, double largura) const;
+    double cabecalho(QPainter& p, QPaintDevice& d, const Medidas& m) const;
     void pintaCriticas(QPainter& p, QPaintDevice& d, const Medidas& m, const Pagina& pagina) const;
 
     const std::vector<generation::TabelaResumo>& tabelas_;
