@@ -281,11 +281,11 @@ int main(int argc, char** argv) {
                                   "/\r\nSO_Servidor=LINUX\r\nDLL=\r\n");
 
     std::printf("escala %d, %d vez(es) cada, mediana; modo local: execução %.2f s\n", escala, vezes, *tLocal);
-    std::printf("%-34s %12s %8s %12s %8s %8s\n", "", "0 ms", "voltas", std::to_string(atraso).append(" ms").c_str(),
+    std::printf("%-40s %12s %8s %12s %8s %8s\n", "", "0 ms", "voltas", std::to_string(atraso).append(" ms").c_str(),
                 "voltas", "razão");
     auto linha = [&](const char* nome, const Medida Resultado::*m) {
         const Medida &a = res[0].*m, &b = res[1].*m;
-        std::printf("%-34s %10.3f s %8ld %10.3f s %8ld %8.2f\n", nome, a.mediana(), a.voltasMediana(), b.mediana(),
+        std::printf("%-40s %10.3f s %8ld %10.3f s %8ld %8.2f\n", nome, a.mediana(), a.voltasMediana(), b.mediana(),
                     b.voltasMediana(), b.mediana() / a.mediana());
     };
     linha("execução inteira (kavi-siope-gerar)", &Resultado::execucao);

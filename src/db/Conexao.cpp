@@ -121,6 +121,9 @@ void Conexao::confere() noexcept {
         const Destino d = destino();
         if (!transacao_ && !leituraUnica_ && d.local == local_ && d.biblioteca == biblioteca_ &&
             d.usuario == usuario_ && d.senha == senha_) {
+            // A save's statement lived until here, as with the close.
+            paraAntecipacao();
+            ligacao_->esquecePreparado();
             verificar_ = true;
             return;
         }

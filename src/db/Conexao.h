@@ -42,9 +42,10 @@ public:
     void fecha();
     // Closes unless KAVI.INI, read afresh, still names the open attachment's database,
     // client library and credentials, with no transaction or single read under way:
-    // then the attachment stays, which is what closing and preparing again would reach
-    // (the probe included, the file being held open), and should its link have died
-    // meanwhile the next query connects afresh and reads again. Never throws.
+    // then the attachment stays (only a statement kept prepared is released), which is
+    // what closing and preparing again would reach (the probe included, the file being
+    // held open), and should its link have died meanwhile the next query connects afresh
+    // and reads again. Never throws.
     void confere() noexcept;
     bool conectada() const;
 

@@ -68,13 +68,14 @@ public:
 
     // Detaches now (a dead attachment is released); later calls fail.
     void desliga() noexcept;
+    // Releases the statement kept prepared by executa (it holds its tables in use).
+    void esquecePreparado() noexcept;
 
 private:
     ClienteFb& cli_;
     std::string host_;  // for the text of a lost connection
     Firebird::IAttachment* att_ = nullptr;
     // The last statement executa ran, kept prepared for the next one of the same text.
-    void esquecePreparado() noexcept;
     Firebird::IStatement* preparado_ = nullptr;
     std::string preparadoSql_;
     int esperaBloqueio_ = config::kEsperaBloqueioPadrao;
