@@ -7,6 +7,7 @@
 #include "db/ConsultasAvulsas.h"
 #include "db/Tdm.h"
 #include "db/TestaBaseDados.h"
+#include "support/Sistema.h"
 
 using namespace kavi;
 using namespace kavi::db;
@@ -58,6 +59,29 @@ TEST(ConexaoTest, OpensOnFirstUseAndPreparesAgainOnEveryConnection) {
     EXPECT_TRUE(ui.caixas.empty());
 }
 
+// Caminho_Base_Dados as users write it: with its final separator, without it, and (on
+// Windows) in the long-path form \\?\C:\...; the installation's folder holds accents and blanks there.
+TEST(ConexaoTest, EveryFormOfTheDataFolderReachesBothYears) {
+    for (const auto forma : {test::FormaCaminho::ComSeparador, test::FormaCaminho::SemSeparador, test::FormaCaminho::Longo}) {
+        SCOPED_TRACE(test::chavesLocais("dados", forma));
+        Instalacao inst;
+        inst.criaAno(2016, cadcli("PREFEITURA A", "2016"));
+        inst.criaAno(2017, cadcli("PREFEITURA B", "2017"));
+        inst.forma = forma;
+        inst.ini("Ano=2016\r\n");
+        EXPECT_TRUE(TestaBaseDados(inst.amb, "KAVI2016.FDB", "D"));
+        test::InteracaoGravada ui;
+        Tdm dm(inst.amb, ui);
+        Dataset c = dm.qrCliente();
+        ASSERT_TRUE(c.first());
+        EXPECT_EQ(c.get("MEXER").asText(), "2016");
+        Dataset s = dm.qrAux_Seg("SELECT MEXER FROM CADCLI");
+        ASSERT_TRUE(s.first());
+        EXPECT_EQ(s.get("MEXER").asText(), "2017");
+        EXPECT_TRUE(ui.caixas.empty());
+    }
+}
+
 TEST(ConexaoTest, MissingCurrentYearEndsTheProgramAfterItsMessage) {
     Instalacao inst;
     test::InteracaoGravada ui;
@@ -107,14 +131,16 @@ TEST(ConexaoTest, ClientLibraryComesFromTheDllKey) {
         std::string dll;
         bool abre;
     };
+    const test::NomesBiblioteca n = test::nomesBiblioteca();
     const Caso casos[] = {
         {"", true},
-        {"libfbclient.so.2", true},
-        {"/usr/lib/x86_64-linux-gnu/libfbclient.so.2", true},
-        {"libnaoexiste_fb.so", false},
-        {"libm.so.6", false},  // loads, but is no Firebird client
+        {n.porNome, true},
+        {n.porCaminho, true},
+        {n.ausente, false},
+        {n.naoCliente, false},  // loads, but is no Firebird client
     };
     for (const auto& c : casos) {
+        if (c.dll.empty() && !n.padraoAlcanca) continue;
         SCOPED_TRACE(c.dll);
         inst.ini("Ano=2016\r\nDLL=" + c.dll + "\r\n");
         EXPECT_EQ(TestaBaseDados(inst.amb, "KAVI2016.FDB", "D"), c.abre);

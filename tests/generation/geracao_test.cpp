@@ -18,6 +18,7 @@
 #include "db/Tdm.h"
 #include "generation/GeracaoAnual.h"
 #include "generation/ParametrosSiope.h"
+#include "platform/Plataforma.h"
 #include "support/Demo.h"
 #include "support/Isql.h"
 #include "support/TempDir.h"
@@ -357,9 +358,10 @@ TEST_F(Geracao, StopsBeforeTheChecks) {
 
 TEST_F(Geracao, BothBoxesClearedGiveAnEmptyTextFileAndNothingToExport) {
     painel_.chReceitas = false;
-    fs::create_directories(painel_.edCaminho);
-    fs::remove(painel_.edCaminho);
-    std::ofstream(painel_.edCaminho) << "linha antiga\r\n";
+    const fs::path texto = plataforma::caminho(painel_.edCaminho);
+    fs::create_directories(texto);
+    fs::remove(texto);
+    std::ofstream(texto) << "linha antiga\r\n";
     EXPECT_EQ(gera(), GeracaoAnual::Resultado::Nenhum);
     EXPECT_EQ(ui_.textos(), std::vector<std::string>{"Nenhum Arquivo para Ser Exportado....!"});
     EXPECT_TRUE(painel_.linhas.empty());
@@ -392,7 +394,7 @@ TEST_F(Geracao, EmptyLedgersEndEveryRevenueStepWithIcon3) {
 
 TEST_F(Geracao, ALineThatCannotBeWrittenStopsAndKeepsWhatWasSaved) {
     // A folder under the text file's name: it cannot be deleted nor written to.
-    fs::create_directories(fs::path(painel_.edCaminho) / "ocupado");
+    fs::create_directories(plataforma::caminho(painel_.edCaminho) / "ocupado");
     EXPECT_EQ(gera(), GeracaoAnual::Resultado::Parada);
     ASSERT_EQ(ui_.caixas.size(), 1u);
     EXPECT_EQ(ui_.caixas[0].titulo, "Warning");

@@ -9,6 +9,7 @@
 
 #include "common/InteracaoGravada.h"
 #include "core/Errors.h"
+#include "platform/Plataforma.h"
 #include "db/Tdm.h"
 #include "generation/GeracaoAnual.h"
 #include "generation/ParametrosSiope.h"
@@ -88,8 +89,9 @@ TEST_F(Instalacao, ParameterValuesWindows1252CannotHoldStopWithTheFieldAndTheCha
     };
     const Caso casos[] = {
         {[](Instalacao& t) {
-             fs::create_directories(t.dir_ / "saida" / "Łódź");
-             t.painel_.edCaminho = (t.dir_ / "saida" / "Łódź" / "siope.csv").string();
+             const fs::path pasta = t.dir_ / "saida" / plataforma::caminho("Łódź");
+             fs::create_directories(pasta);
+             t.painel_.edCaminho = plataforma::texto(pasta / "siope.csv");
          },
          "O caminho do arquivo texto (campo \"Salvo Arquivos em\", CAMINHO) contém o caractere ",
          "\"Ł\" (U+0141)", Controle::Caminho},

@@ -6,12 +6,14 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavi::plataforma {
@@ -168,6 +170,17 @@ void liberaBiblioteca(void* biblioteca) { FreeLibrary(static_cast<HMODULE>(bibli
 
 std::string bibliotecaClienteConexao() { return "gds32.DLL"; }
 std::string bibliotecaClienteSonda() { return "fbclient.dll"; }
+
+std::string nomeBaseParaCliente(const std::string& nome) {
+    const auto comeca = [&](std::string_view prefixo) {
+        return nome.size() >= prefixo.size() &&
+               std::equal(prefixo.begin(), prefixo.end(), nome.begin(),
+                          [](char p, char c) { return p == std::toupper(static_cast<unsigned char>(c)); });
+    };
+    if (comeca("\\\\?\\UNC\\")) return "\\\\" + nome.substr(8);
+    if (comeca("\\\\?\\") && nome.size() > 6 && nome[5] == ':') return nome.substr(4);
+    return nome;
+}
 
 Separadores separadoresRegionais() {
     auto le = [](LCTYPE tipo) -> char {
