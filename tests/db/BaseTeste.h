@@ -48,7 +48,7 @@ class Instalacao {
 public:
     Instalacao() {
         amb.pastaPrograma = plataforma::texto(pasta / "prog") + plataforma::separadorPasta();
-        fs::create_directories(amb.pastaPrograma);
+        fs::create_directories(pasta / "prog");
         ini("Ano=2016\r\n");
     }
     // Rewrites KAVI.INI (Windows-1252, as the product writes it): the given keys, the tests'
