@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/Errors.h"
+#include "db/Antecipacao.h"
 #include "db/Ligacao.h"
 #include "db/TestaBaseDados.h"
 #include "db/Transacao.h"
@@ -65,17 +66,46 @@ void Conexao::abre() {
     ligacao_ = std::make_unique<Ligacao>(biblioteca_, local_, credenciais(amb_));
 }
 
+void Conexao::paraAntecipacao() noexcept { antecipacao_.reset(); }
+
 void Conexao::fecha() {
+    paraAntecipacao();
     if (transacao_) transacao_->rollback();
+    if (ligacao_) ligacao_->desfaz(leitura_);
     ligacao_.reset();
 }
 
-Dataset Conexao::query(const std::string& sql, const Parametros& params) {
+void Conexao::leituraUnica(bool ligada) noexcept {
+    paraAntecipacao();
+    leituraUnica_ = ligada;
+    if (!ligada && ligacao_) ligacao_->desfaz(leitura_);
+}
+
+void Conexao::antecipa(std::vector<std::string> consultas) {
+    paraAntecipacao();
+    if (!leituraUnica_ || consultas.empty()) return;
     abre();
-    return ligacao_->consulta(transacao_ ? transacao_->handle_ : nullptr, sql, params);
+    if (!leitura_) leitura_ = ligacao_->iniciaLeitura();
+    antecipacao_ = std::make_unique<Antecipacao>(
+        std::move(consultas), [l = ligacao_.get(), t = leitura_](const std::string& sql) {
+            return l->consulta(t, sql, {});
+        });
+}
+
+Dataset Conexao::query(const std::string& sql, const Parametros& params) {
+    if (antecipacao_) {
+        if (params.vazio())
+            if (auto r = antecipacao_->toma(sql)) return std::move(*r);
+        paraAntecipacao();
+    }
+    abre();
+    if (transacao_) return ligacao_->consulta(transacao_->handle_, sql, params);
+    if (leituraUnica_ && !leitura_) leitura_ = ligacao_->iniciaLeitura();
+    return ligacao_->consulta(leitura_, sql, params);
 }
 
 std::uint64_t Conexao::execute(const std::string& sql, const Parametros& params) {
+    paraAntecipacao();
     abre();
     return ligacao_->executa(transacao_ ? transacao_->handle_ : nullptr, sql, params);
 }

@@ -6,14 +6,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/Config.h"
 #include "core/Dataset.h"
 #include "core/Interacao.h"
 #include "db/Parametros.h"
 
+namespace Firebird { class ITransaction; }
+
 namespace kavi::db {
 
+class Antecipacao;
 class Ligacao;
 class Transacao;
 
@@ -42,6 +46,17 @@ public:
     // Runs a statement; returns the rows it affected.
     std::uint64_t execute(const std::string& sql, const Parametros& params = {});
 
+    // While on, the SELECTs outside a save read one read-only snapshot of the database,
+    // begun by the first of them (so the connection opens when it always did); off ends it.
+    // A generation run holds it from start to end, so that its files are those of one moment.
+    void leituraUnica(bool ligada) noexcept;
+    // With leituraUnica on: runs these SELECTs (without parameters) ahead, in this order,
+    // on a thread of their own, so that their round trips to the server overlap the
+    // caller's work; query() of the same texts in the same order takes their answers,
+    // which are those it would read itself (the same snapshot). Any other use of the
+    // connection first drops what was not taken.
+    void antecipa(std::vector<std::string> consultas);
+
     Exercicio exercicio() const { return exercicio_; }
     // The database location of the last preparation (empty before the first).
     const std::string& local() const { return local_; }
@@ -49,6 +64,7 @@ public:
 private:
     friend class Transacao;
     void prepara();
+    void paraAntecipacao() noexcept;
 
     config::Ambiente amb_;
     Interacao& ui_;
@@ -57,6 +73,9 @@ private:
     std::string biblioteca_;
     std::unique_ptr<Ligacao> ligacao_;
     Transacao* transacao_ = nullptr;  // the open explicit transaction, if any
+    bool leituraUnica_ = false;
+    Firebird::ITransaction* leitura_ = nullptr;  // the snapshot, once begun
+    std::unique_ptr<Antecipacao> antecipacao_;
 };
 
 }  // namespace kavi::db

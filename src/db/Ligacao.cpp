@@ -517,6 +517,7 @@ Ligacao::Ligacao(const std::string& biblioteca, const std::string& local, const 
 Ligacao::~Ligacao() { desliga(); }
 
 void Ligacao::desliga() noexcept {
+    esquecePreparado();
     if (!att_) return;
     try {
         Status s(cli_);
@@ -558,6 +559,18 @@ void Ligacao::desfaz(ITransaction*& tra) noexcept {
     } catch (const FbException&) {
         t->release();
     }
+}
+
+namespace {
+const unsigned char TPB_LEITURA[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+}  // namespace
+
+ITransaction* Ligacao::iniciaLeitura() {
+    if (!att_) throw DatabaseError("Conexão fechada.");
+    return protegido(cli_, host_, [&] {
+        Status s(cli_);
+        return att_->startTransaction(&s.st, sizeof TPB_LEITURA, TPB_LEITURA);
+    });
 }
 
 namespace {
@@ -678,13 +691,32 @@ std::uint64_t Ligacao::executa(ITransaction* tra, const std::string& sql, const 
     return emTransacao(*this, tra, [&](ITransaction* t) {
         return protegido(cli_, host_, [&] {
             Status s(cli_);
-            Preparado pr(cli_, s.st, att_, t, cmd, vals);
-            IMessageMetadata* out = pr.out.p;
-            std::vector<unsigned char> msg(out->getMessageLength(&s.st));
-            pr.stmt.p->execute(&s.st, t, pr.in.meta, pr.in.meta ? pr.in.buf.data() : nullptr, out, msg.data());
-            return static_cast<std::uint64_t>(pr.stmt.p->getAffectedRecords(&s.st));
+            // A save runs the same UPDATE row after row: prepared once, a round trip saved for each.
+            if (!preparado_ || preparadoSql_ != cmd.sql) {
+                esquecePreparado();
+                preparado_ = att_->prepare(&s.st, t, 0, cmd.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+                preparadoSql_ = cmd.sql;
+            }
+            try {
+                Entrada in;
+                montaEntrada(cli_, s.st, att_, t, preparado_, vals, in);
+                Liberado<IMessageMetadata> out;
+                out.p = preparado_->getOutputMetadata(&s.st);
+                std::vector<unsigned char> msg(out.p->getMessageLength(&s.st));
+                preparado_->execute(&s.st, t, in.meta, in.meta ? in.buf.data() : nullptr, out.p, msg.data());
+                return static_cast<std::uint64_t>(preparado_->getAffectedRecords(&s.st));
+            } catch (...) {
+                esquecePreparado();
+                throw;
+            }
         });
     });
+}
+
+void Ligacao::esquecePreparado() noexcept {
+    if (preparado_) preparado_->release();
+    preparado_ = nullptr;
+    preparadoSql_.clear();
 }
 
 }  // namespace kavi::db

@@ -10,6 +10,7 @@
 
 namespace Firebird {
 class IAttachment;
+class IStatement;
 class ITransaction;
 }  // namespace Firebird
 
@@ -40,6 +41,8 @@ public:
     Firebird::ITransaction* inicia();
     void confirma(Firebird::ITransaction*& tra);   // released even when it fails
     void desfaz(Firebird::ITransaction*& tra) noexcept;
+    // Read only, one snapshot of the database (concurrency) for as long as it lives.
+    Firebird::ITransaction* iniciaLeitura();
 
     // tra null: the statement runs in its own transaction, committed at once.
     Dataset consulta(Firebird::ITransaction* tra, const std::string& sql, const Parametros& p);
@@ -52,6 +55,10 @@ private:
     ClienteFb& cli_;
     std::string host_;  // for the text of a lost connection
     Firebird::IAttachment* att_ = nullptr;
+    // The last statement executa ran, kept prepared for the next one of the same text.
+    void esquecePreparado() noexcept;
+    Firebird::IStatement* preparado_ = nullptr;
+    std::string preparadoSql_;
 };
 
 }  // namespace kavi::db

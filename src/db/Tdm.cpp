@@ -57,6 +57,11 @@ Dataset Tdm::cdsRECEITAS_SEG(const Date& ini, const Date& fim) {
 Dataset Tdm::qrAux_Atu(const std::string& sql, const Parametros& p) { return conexao_.query(sql, p); }
 Dataset Tdm::qrAux_Seg(const std::string& sql, const Parametros& p) { return conexaoSeg_.query(sql, p); }
 
+void Tdm::leituraUnica(bool ligada) noexcept {
+    conexao_.leituraUnica(ligada);
+    conexaoSeg_.leituraUnica(ligada);
+}
+
 void Tdm::reconectar() {
     conexao_.fecha();
     conexao_.abre();

@@ -34,6 +34,9 @@ public:
     // Closes Conexao and opens it again (the preparation runs; may throw EndProgram).
     void reconectar();
 
+    // Conexao::leituraUnica on both connections.
+    void leituraUnica(bool ligada) noexcept;
+
     const config::Ambiente& ambiente() const { return amb_; }
 
     static const char* const SQL_RECEITAS_ATU;

@@ -7,6 +7,7 @@ namespace kavi::db {
 
 Transacao::Transacao(Conexao& c) : con_(c) {
     if (con_.transacao_) throw DatabaseError("Já existe uma transação aberta nesta conexão.");
+    con_.paraAntecipacao();
     con_.abre();
     handle_ = con_.ligacao_->inicia();
     ativa_ = true;

@@ -90,6 +90,13 @@ GeracaoAnual::Resultado GeracaoAnual::btnGeraArqClick() {
     gerado_ = false;
     verificacaoParada_ = 0;
     painel_.botaoGerar(false);
+    // Each database is read as it stood at the run's first statement on it: a relationship
+    // another station saves meanwhile cannot set one section against another.
+    struct Leitura {
+        db::Tdm& dm;
+        explicit Leitura(db::Tdm& d) : dm(d) { dm.leituraUnica(true); }
+        ~Leitura() { dm.leituraUnica(false); }
+    } leitura(dm_);
     try {
         executa();
     } catch (const Parada&) {
@@ -211,6 +218,8 @@ bool GeracaoAnual::verificacoes() {
         if (d.get(v.coluna).asInt() < 1) continue;
         verificacaoParada_ = static_cast<int>(&v - lista) + 1;
         ui_.mensagem("Warning", v.mensagem, Icone::Aviso);
+        // The window reads back what it saves: not through the run's snapshot.
+        dm_.leituraUnica(false);
         if (v.sql == Q4 && ganchos_.classificacaoInfantil) ganchos_.classificacaoInfantil();
         return false;
     }

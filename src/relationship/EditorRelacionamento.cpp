@@ -1,6 +1,7 @@
 #include "relationship/EditorRelacionamento.h"
 
 #include <filesystem>
+#include <future>
 #include <set>
 
 #include "config/Config.h"
@@ -144,10 +145,21 @@ void EditorRelacionamento::defineFiltro(Filtro filtro) {
 }
 
 void EditorRelacionamento::FormShow() {
+    // Over a slow link every round trip shows: the year and the page are read in one
+    // transaction, and the next-year probe, an attachment of its own, runs meanwhile.
+    db::Conexao& con = dm_.conexao();
+    con.leituraUnica(true);
+    struct Fim {
+        db::Conexao& c;
+        ~Fim() { c.leituraUnica(false); }
+    } fim{con};
     ano_ = leAno();
-    seguinte_ = db::TestaBaseDados(dm_.ambiente(), "KAVI" + std::to_string(ano_ + 1) + ".FDB", "DS");
+    auto sonda = std::async(std::launch::async, [amb = dm_.ambiente(), arquivo = "KAVI" + std::to_string(ano_ + 1) + ".FDB"] {
+        return db::TestaBaseDados(amb, arquivo, "DS");
+    });
     pagina_ = kPaginaAtual;
     carregaPagina(kPaginaAtual);
+    seguinte_ = sonda.get();
     carregaModelo();
 }
 

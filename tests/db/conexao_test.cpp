@@ -207,3 +207,48 @@ TEST(ConsultasAvulsasTest, RefusedUpdateOnALockedDatabaseNamesWhoLockedIt) {
               std::string::npos)
         << ui.caixas[0].texto;
 }
+
+TEST(ConexaoTest, StatementsRunAheadGiveTheAnswersOfTheSnapshotWhateverIsAskedNext) {
+    Instalacao inst;
+    inst.criaAno(2016, cadcli("PREFEITURA A", "2016") + "CREATE TABLE T (N INTEGER);\n"
+                       "INSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2);\n");
+    test::InteracaoGravada ui;
+    Tdm dm(inst.amb, ui), outra(inst.amb, ui);
+    Conexao& c = dm.conexao();
+    auto n = [](const Dataset& d) { return static_cast<int>(d.recordCount()); };
+
+    // Without a snapshot nothing runs ahead: a commit of another attachment is seen.
+    c.antecipa({"SELECT N FROM T"});
+    outra.conexao().execute("INSERT INTO T VALUES (3)");
+    EXPECT_EQ(n(c.query("SELECT N FROM T")), 3);
+
+    c.leituraUnica(true);
+    const std::string um = "SELECT N FROM T WHERE N = 1", todos = "SELECT N FROM T",
+                      errado = "SELECT NADA FROM T";
+    c.antecipa({todos, um, errado, todos});
+    outra.conexao().execute("INSERT INTO T VALUES (4)");
+    EXPECT_EQ(n(c.query(todos)), 3);  // the snapshot, taken before the insert
+    EXPECT_EQ(n(c.query(um)), 1);
+    // The failed statement throws where it is asked for, not before.
+    EXPECT_THROW(c.query(errado), DatabaseError);
+    EXPECT_EQ(n(c.query(todos)), 3);  // after the error: asked again, same snapshot
+
+    // Asked out of the expected order: the answer is still its own.
+    c.antecipa({um, todos});
+    EXPECT_EQ(n(c.query(todos)), 3);
+    EXPECT_EQ(n(c.query(um)), 1);
+
+    // A save in between drops what was not taken; its statement runs outside the snapshot.
+    c.antecipa({todos, todos});
+    EXPECT_EQ(n(c.query(todos)), 3);
+    {
+        Transacao t(c);
+        c.execute("INSERT INTO T VALUES (5)");
+        EXPECT_EQ(n(c.query(todos)), 5);
+        t.commit();
+    }
+    EXPECT_EQ(n(c.query(todos)), 3);
+    c.leituraUnica(false);
+    EXPECT_EQ(n(c.query(todos)), 5);
+    EXPECT_TRUE(ui.caixas.empty());
+}

@@ -177,10 +177,18 @@ int GeracaoDespesa::anoConfig() const {
 }
 
 std::string GeracaoDespesa::ListaEntreAspas(const std::string& sql, bool seguinte) {
-    Dataset r = seguinte ? run_.dm().qrAux_Seg(sql) : run_.dm().qrAux_Atu(sql);
-    std::vector<std::string> valores;
-    for (bool ha = r.first(); ha; ha = r.next()) valores.push_back(r.get(0).asText());
-    return listaEntreAspas(valores);
+    auto [it, nova] = listas_.try_emplace({seguinte, sql});
+    if (!nova) return it->second;
+    try {
+        Dataset r = seguinte ? run_.dm().qrAux_Seg(sql) : run_.dm().qrAux_Atu(sql);
+        std::vector<std::string> valores;
+        for (bool ha = r.first(); ha; ha = r.next()) valores.push_back(r.get(0).asText());
+        it->second = listaEntreAspas(valores);
+    } catch (...) {
+        listas_.erase(it);
+        throw;
+    }
+    return it->second;
 }
 
 std::string GeracaoDespesa::condicaoGruposSeguinte() {
@@ -233,30 +241,42 @@ const std::vector<std::pair<const char*, const char*>> kParesAtual{
 const std::vector<std::pair<const char*, const char*>> kParesSeguinte{{"VALOR5", "VALOR"}};
 }  // namespace
 
-void GeracaoDespesa::PREENCHE_DESPESA(const std::string& PREFIXO, const std::string& PLANILHA,
-                                      std::optional<std::int64_t> EMPRESA, const std::string& TIPO,
-                                      const std::string& FUNCAO, const std::string& SUBFUNCAO,
-                                      const std::string& FILTRO_365) {
+GeracaoDespesa::Consultas GeracaoDespesa::consultasDespesa(std::optional<std::int64_t> EMPRESA, const std::string& TIPO,
+                                                          const std::string& FUNCAO, const std::string& SUBFUNCAO,
+                                                          const std::string& FILTRO_365) {
     const int ano = anoConfig();
     const std::string empresaAtu = condicaoEmpresa(EMPRESA, 'D'), empresaSeg = condicaoEmpresa(EMPRESA, 'O');
     const std::string marca = condicaoMarca(FILTRO_365);
     const std::string listaA = ListaEntreAspas(SQL_RECEITA_VINCULADA, false);
     const std::string listaS = ListaEntreAspas(SQL_RECEITA_VINCULADA, true);
+    Consultas c;
+    c.atual.push_back(sqlDespesaAtual(ano, TIPO, FUNCAO, SUBFUNCAO, empresaAtu, marca, listaA));
+    if (TIPO == TIPOS_FUNDEB) {
+        c.atual.push_back(sqlFundeb(ano, "FO", FUNCAO, SUBFUNCAO, empresaAtu, marca));
+        c.atual.push_back(sqlFundeb(ano, "FM", FUNCAO, SUBFUNCAO, empresaAtu, marca));
+    }
+    c.seguinte.push_back(sqlDespesaSeguinte(TIPO, FUNCAO, SUBFUNCAO, listaS, empresaSeg, marca));
+    return c;
+}
+
+void GeracaoDespesa::PREENCHE_DESPESA(const std::string& PREFIXO, const std::string& PLANILHA,
+                                      std::optional<std::int64_t> EMPRESA, const std::string& TIPO,
+                                      const std::string& FUNCAO, const std::string& SUBFUNCAO,
+                                      const std::string& FILTRO_365) {
+    const Consultas c = consultasDespesa(EMPRESA, TIPO, FUNCAO, SUBFUNCAO, FILTRO_365);
     const bool fundeb = TIPO == TIPOS_FUNDEB;
 
-    Dataset atual =
-        run_.dm().qrAux_Atu(sqlDespesaAtual(ano, TIPO, FUNCAO, SUBFUNCAO, empresaAtu, marca, listaA));
+    Dataset atual = run_.dm().qrAux_Atu(c.atual.front());
     if (!atual.isEmpty()) {
         run_.marcaGerado();
         run_.painel().repinta();
         mesclaResultado(atual, PLANILHA, kParesAtual, {PREFIXO, PLANILHA, SUBFUNCAO, true}, fundeb);
     }
     if (fundeb) {
-        VERIFICA_FUNDEB(FUNCAO, SUBFUNCAO, empresaAtu, marca, PLANILHA, PREFIXO);
+        VERIFICA_FUNDEB(FUNCAO, SUBFUNCAO, condicaoEmpresa(EMPRESA, 'D'), condicaoMarca(FILTRO_365), PLANILHA, PREFIXO);
         salva();
     }
-    Dataset seguinte =
-        run_.dm().qrAux_Seg(sqlDespesaSeguinte(TIPO, FUNCAO, SUBFUNCAO, listaS, empresaSeg, marca));
+    Dataset seguinte = run_.dm().qrAux_Seg(c.seguinte.front());
     if (seguinte.isEmpty()) return;
     run_.marcaGerado();
     run_.painel().repinta();
@@ -299,10 +319,9 @@ void GeracaoDespesa::VERIFICA_FUNDEB(const std::string& FUNCAO, const std::strin
     }
 }
 
-void GeracaoDespesa::PREENCHE_DESPESA_VICULADA(const std::string& PREFIXO, const std::string& PLANILHA,
-                                               std::optional<std::int64_t> EMPRESA, const std::string& SQL_VINCULOS,
-                                               const std::string& SUBFUNCAO, const std::string& SQL_OUTROS,
-                                               const std::string& FILTRO_365) {
+GeracaoDespesa::Consultas GeracaoDespesa::consultasVinculada(std::optional<std::int64_t> EMPRESA,
+                                                            const std::string& SQL_VINCULOS, const std::string& SUBFUNCAO,
+                                                            const std::string& SQL_OUTROS, const std::string& FILTRO_365) {
     const int ano = anoConfig();
     const std::string empresaAtu = condicaoEmpresa(EMPRESA, 'D'), empresaSeg = condicaoEmpresa(EMPRESA, 'O');
     const std::string marca = condicaoMarca(FILTRO_365);
@@ -311,42 +330,66 @@ void GeracaoDespesa::PREENCHE_DESPESA_VICULADA(const std::string& PREFIXO, const
         exclusaoAtu = exclusaoVinculada(ListaEntreAspas(SQL_OUTROS, false));
         exclusaoSeg = exclusaoVinculada(ListaEntreAspas(SQL_OUTROS, true));
     }
-    const Identificacao id{PREFIXO, PLANILHA, std::nullopt, false};
-    Dataset atual = run_.dm().qrAux_Atu(
+    Consultas c;
+    c.atual.push_back(
         sqlVinculadaAtual(ano, SUBFUNCAO, ListaEntreAspas(SQL_VINCULOS, false), exclusaoAtu, empresaAtu, marca));
+    c.seguinte.push_back(
+        sqlVinculadaSeguinte(SUBFUNCAO, ListaEntreAspas(SQL_VINCULOS, true), exclusaoSeg, empresaSeg, marca));
+    return c;
+}
+
+void GeracaoDespesa::PREENCHE_DESPESA_VICULADA(const std::string& PREFIXO, const std::string& PLANILHA,
+                                               std::optional<std::int64_t> EMPRESA, const std::string& SQL_VINCULOS,
+                                               const std::string& SUBFUNCAO, const std::string& SQL_OUTROS,
+                                               const std::string& FILTRO_365) {
+    const Consultas c = consultasVinculada(EMPRESA, SQL_VINCULOS, SUBFUNCAO, SQL_OUTROS, FILTRO_365);
+    const Identificacao id{PREFIXO, PLANILHA, std::nullopt, false};
+    Dataset atual = run_.dm().qrAux_Atu(c.atual.front());
     if (!atual.isEmpty()) {
         run_.marcaGerado();
         run_.painel().repinta();
         mesclaResultado(atual, PLANILHA, kParesAtual, id, false);
     }
-    Dataset seguinte = run_.dm().qrAux_Seg(
-        sqlVinculadaSeguinte(SUBFUNCAO, ListaEntreAspas(SQL_VINCULOS, true), exclusaoSeg, empresaSeg, marca));
+    Dataset seguinte = run_.dm().qrAux_Seg(c.seguinte.front());
     if (seguinte.isEmpty()) return;
     run_.marcaGerado();
     run_.painel().repinta();
     mesclaResultado(seguinte, PLANILHA, kParesSeguinte, id, false);
 }
 
-void GeracaoDespesa::PREENCHE_DESPESA_QSE_OP(const std::string& PREFIXO, const std::string& PLANILHA,
-                                             std::optional<std::int64_t> EMPRESA, const std::string& VINCULOS,
-                                             const std::string& SUBFUNCAO, const std::string& FILTRO_365) {
+GeracaoDespesa::Consultas GeracaoDespesa::consultasSalario(std::optional<std::int64_t> EMPRESA,
+                                                          const std::string& VINCULOS, const std::string& SUBFUNCAO,
+                                                          const std::string& FILTRO_365) {
     const int ano = anoConfig();
     const std::string empresaAtu = condicaoEmpresa(EMPRESA, 'D'), empresaSeg = condicaoEmpresa(EMPRESA, 'O');
     const std::string marca = condicaoMarca(FILTRO_365);
+    Consultas c;
+    c.atual.push_back(sqlSalarioAtual(ano, SUBFUNCAO, empresaAtu, marca, ListaEntreAspas(VINCULOS, false)));
+    c.seguinte.push_back(sqlSalarioSeguinte(ListaEntreAspas(VINCULOS, true), empresaSeg, SUBFUNCAO, marca));
+    return c;
+}
+
+void GeracaoDespesa::PREENCHE_DESPESA_QSE_OP(const std::string& PREFIXO, const std::string& PLANILHA,
+                                             std::optional<std::int64_t> EMPRESA, const std::string& VINCULOS,
+                                             const std::string& SUBFUNCAO, const std::string& FILTRO_365) {
+    const Consultas c = consultasSalario(EMPRESA, VINCULOS, SUBFUNCAO, FILTRO_365);
     const Identificacao id{PREFIXO, PLANILHA, std::nullopt, false};
-    Dataset atual =
-        run_.dm().qrAux_Atu(sqlSalarioAtual(ano, SUBFUNCAO, empresaAtu, marca, ListaEntreAspas(VINCULOS, false)));
+    Dataset atual = run_.dm().qrAux_Atu(c.atual.front());
     if (!atual.isEmpty()) {
         run_.marcaGerado();
         run_.painel().repinta();
         mesclaResultado(atual, PLANILHA, kParesAtual, id, false);
     }
-    Dataset seguinte =
-        run_.dm().qrAux_Seg(sqlSalarioSeguinte(ListaEntreAspas(VINCULOS, true), empresaSeg, SUBFUNCAO, marca));
+    Dataset seguinte = run_.dm().qrAux_Seg(c.seguinte.front());
     if (seguinte.isEmpty()) return;
     run_.marcaGerado();
     run_.painel().repinta();
     mesclaResultado(seguinte, PLANILHA, kParesSeguinte, id, false);
+}
+
+void GeracaoDespesa::antecipa(const Consultas& c) {
+    run_.dm().conexao().antecipa(c.atual);
+    run_.dm().conexaoSeg().antecipa(c.seguinte);
 }
 
 void GeracaoDespesa::passos() {
@@ -359,6 +402,10 @@ void GeracaoDespesa::passos() {
 
     const std::string proprias = "Desp. Próprias Custeadas C/ Impostos e Transf. - Exercício " + y;
     run_.iniciaPasso(proprias, 22);
+    Consultas previstas;
+    for (const ChamadaPropria& c : CHAMADAS_PROPRIAS)
+        previstas.junta(consultasDespesa(empresa, c.tipo, "12", c.subfuncao, c.filtro365));
+    antecipa(previstas);
     for (const ChamadaPropria& c : CHAMADAS_PROPRIAS) {
         PREENCHE_DESPESA("V", c.planilha, empresa, c.tipo, "12", c.subfuncao, c.filtro365);
         run_.avancaParte();
@@ -367,6 +414,10 @@ void GeracaoDespesa::passos() {
 
     const std::string fundeb = "FUNDEB - Exercício " + y + " / " + y1;
     run_.iniciaPasso(fundeb, 5);
+    previstas = {};
+    for (const ChamadaFundeb& c : CHAMADAS_FUNDEB)
+        previstas.junta(consultasDespesa(empresa, TIPOS_FUNDEB, "12", c.subfuncao, c.filtro365));
+    antecipa(previstas);
     for (const ChamadaFundeb& c : CHAMADAS_FUNDEB) {
         PREENCHE_DESPESA("V", c.planilha, empresa, TIPOS_FUNDEB, "12", c.subfuncao, c.filtro365);
         run_.avancaParte();
@@ -376,6 +427,11 @@ void GeracaoDespesa::passos() {
     const std::string vinculadas = "Despesas Custeadas C/ Recurso Vinculado - Exercício " + y + " / " + y1;
     run_.iniciaPasso(vinculadas, 12);
     const std::string inclusao = sqlInclusao(condicaoGruposSeguinte());
+    previstas = {};
+    for (const ChamadaVinculada& c : CHAMADAS_VINCULADAS)
+        previstas.junta(consultasVinculada(empresa, c.segundaPassagem ? SQL_OUTRAS_RECEITAS : inclusao, c.subfuncao,
+                                       c.segundaPassagem ? SQL_EXCLUSAO_SEGUNDA : "", c.filtro365));
+    antecipa(previstas);
     for (const ChamadaVinculada& c : CHAMADAS_VINCULADAS) {
         PREENCHE_DESPESA_VICULADA("V", c.planilha, empresa, c.segundaPassagem ? SQL_OUTRAS_RECEITAS : inclusao,
                                   c.subfuncao, c.segundaPassagem ? SQL_EXCLUSAO_SEGUNDA : "", c.filtro365);
@@ -385,6 +441,10 @@ void GeracaoDespesa::passos() {
 
     const std::string salario = "Salário Educação - Exercício " + y + " / " + y1;
     run_.iniciaPasso(salario, 1);
+    previstas = {};
+    for (const ChamadaSalario& c : CHAMADAS_SALARIO)
+        previstas.junta(consultasSalario(empresa, SQL_SALARIO_EDUCACAO, c.subfuncao, c.filtro365));
+    antecipa(previstas);
     for (const ChamadaSalario& c : CHAMADAS_SALARIO) {
         PREENCHE_DESPESA_QSE_OP("V", PLANILHA_SALARIO, empresa, SQL_SALARIO_EDUCACAO, c.subfuncao, c.filtro365);
         run_.avancaParte();

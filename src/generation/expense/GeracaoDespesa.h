@@ -4,6 +4,7 @@
 // works on the run (GeracaoAnual) for the databases, the status lines and the text file.
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,6 +72,8 @@ public:
                                  std::optional<std::int64_t> EMPRESA, const std::string& VINCULOS,
                                  const std::string& SUBFUNCAO, const std::string& FILTRO_365);
     // The query's first column as a quoted list, on the current-year or next-year database.
+    // Read once per section: the run reads one snapshot of each database, so a second
+    // reading could only give the same list.
     std::string ListaEntreAspas(const std::string& sql, bool seguinte);
     // The group condition from the next-year CADCLI.SIOPE_VINCULO.
     std::string condicaoGruposSeguinte();
@@ -91,6 +94,25 @@ private:
         std::optional<std::string> subfuncao;  // nullopt: the result row's SUBFUNCAO
         bool comTipo = false;                  // TIPO from the result row
     };
+    // The statements of one filler call, in the order it runs them, on each database.
+    struct Consultas {
+        std::vector<std::string> atual, seguinte;
+        void junta(const Consultas& c) {
+            atual.insert(atual.end(), c.atual.begin(), c.atual.end());
+            seguinte.insert(seguinte.end(), c.seguinte.begin(), c.seguinte.end());
+        }
+    };
+    Consultas consultasDespesa(std::optional<std::int64_t> EMPRESA, const std::string& TIPO, const std::string& FUNCAO,
+                               const std::string& SUBFUNCAO, const std::string& FILTRO_365);
+    Consultas consultasVinculada(std::optional<std::int64_t> EMPRESA, const std::string& SQL_VINCULOS,
+                                 const std::string& SUBFUNCAO, const std::string& SQL_OUTROS,
+                                 const std::string& FILTRO_365);
+    Consultas consultasSalario(std::optional<std::int64_t> EMPRESA, const std::string& VINCULOS,
+                               const std::string& SUBFUNCAO, const std::string& FILTRO_365);
+    // A step's statements run ahead on each database's attachment (Conexao::antecipa),
+    // while its worksheets are merged and saved.
+    void antecipa(const Consultas& c);
+
     void passos();
     void linhasDespesa();
     // Merges every result row into the worksheet; `porTipo` also matches TIPO and
@@ -107,6 +129,7 @@ private:
     std::string arquivo_;
     Dataset csv_;
     bool carregado_ = false;  // Memoria: csv_ holds the file
+    std::map<std::pair<bool, std::string>, std::string> listas_;  // (next year, statement) -> list
 };
 
 }  // namespace despesa
