@@ -99,7 +99,7 @@ std::string EditorRelacionamento::caminhoModelo() const {
 void EditorRelacionamento::carregaModelo() {
     const std::string caminho = caminhoModelo();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(caminho, ec)) {
+    if (!std::filesystem::is_regular_file(config::caminhoFs(caminho), ec)) {
         // The template already held, if any, stays in use.
         modeloExiste_ = false;
         ui_.mensagem(texto::kAtencao, texto::kModeloAusente, Icone::Informacao);
@@ -172,7 +172,7 @@ PinturaCelula EditorRelacionamento::pinta(std::size_t linha, int coluna, bool se
 void EditorRelacionamento::teclaF2(SeletorConta& seletor) {
     const std::string caminho = caminhoModelo();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(caminho, ec)) {
+    if (!std::filesystem::is_regular_file(config::caminhoFs(caminho), ec)) {
         ui_.mensagem(texto::kAtencao, texto::kModeloAusente, Icone::Informacao);
         return;
     }

@@ -48,7 +48,7 @@ public:
     // Nothing of a run reached the data folder or the text file.
     void nadaGravado() {
         EXPECT_FALSE(fs::exists(dir_ / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML"));
-        EXPECT_FALSE(fs::exists(painel_.edCaminho));
+        EXPECT_FALSE(fs::exists(plataforma::caminho(painel_.edCaminho)));
         EXPECT_TRUE(painel_.linhas.empty());
         EXPECT_TRUE(painel_.botaoHabilitado);
         EXPECT_EQ(ui_.aguardeMostrado, ui_.aguardeEscondido);

@@ -49,6 +49,9 @@ std::string textoErro(DWORD codigo) {
 
 // Paths past MAX_PATH need the \\?\ form, which takes only absolute paths with backslashes.
 std::wstring longo(const std::filesystem::path& p) {
+    // A name already in that form stays as it is: absolute() takes it for a relative one
+    // and puts the current drive before it ("Z:\?\C:\...").
+    if (p.wstring().rfind(L"\\\\?\\", 0) == 0) return p.wstring();
     std::wstring w = std::filesystem::absolute(p).make_preferred().wstring();
     if (w.size() < MAX_PATH - 12 || w.rfind(L"\\\\", 0) == 0) return w;
     return L"\\\\?\\" + w;
