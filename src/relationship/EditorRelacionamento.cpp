@@ -4,6 +4,7 @@
 #include <future>
 #include <set>
 
+#include "config/Arquivo.h"
 #include "config/Config.h"
 #include "core/Errors.h"
 #include "db/TestaBaseDados.h"
