@@ -51,7 +51,8 @@ std::string textoErro(DWORD codigo) {
 std::wstring longo(const std::filesystem::path& p) {
     // A name already in that form stays as it is: absolute() takes it for a relative one
     // and puts the current drive before it ("Z:\?\C:\...").
-    if (p.wstring().rfind(L"\\\\?\\", 0) == 0) return p.wstring();
+    std::wstring dado = p.wstring();
+    if (dado.size() > 4 && dado[0] == L'\\' && dado[1] == L'\\' && dado[2] == L'?' && dado[3] == L'\\') return dado;
     std::wstring w = std::filesystem::absolute(p).make_preferred().wstring();
     if (w.size() < MAX_PATH - 12 || w.rfind(L"\\\\", 0) == 0) return w;
     return L"\\\\?\\" + w;
