@@ -153,7 +153,7 @@ TEST_F(Automatico, AForeignFileIsRefusedNamingItAndChangesNothing) {
                       vazio = (dir / "vazio.xml").string();
     datapacket::save(Dataset({Field::text("CONTA_SIOPE", 30), Field::text("CODRE", 30)}), semCodigo);
     { Dataset d({Field::text("CONTA_SIOPE", 30), Field::text("CODIGO", 30)}); datapacket::save(d, vazio); }
-    std::ofstream(texto) << "CONTA_SIOPE;CODIGO\n41112020000;1112.02.00.00.00\n";
+    std::ofstream(dir / "texto.xml") << "CONTA_SIOPE;CODIGO\n41112020000;1112.02.00.00.00\n";
 
     for (const auto& [arq, falta] : {std::pair{semCodigo, std::string("CODIGO")}, {texto, std::string()}}) {
         ui.arquivos = {arq};
