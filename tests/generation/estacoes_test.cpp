@@ -148,6 +148,8 @@ TEST_P(Estacoes, TwoRunsStartedTogetherOneGeneratesTheOtherIsRefused) {
 }
 
 TEST_P(Estacoes, ARunKilledMidwayLeavesNothingThatRefusesTheNext) {
+    // Embedded, the killed run's own process holds the database until it is gone.
+    if (auto r = Processo::semFimImediato(); r && GetParam() == Modo::Local) GTEST_SKIP() << *r;
     auto morta = inicia(dir_.path(), dir_ / "morta.txt");
     ASSERT_TRUE(esperaTrava(pastaDados())) << kavi::test::leArquivo(dir_ / "morta.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into its steps

@@ -478,7 +478,7 @@ TEST_F(Geracao, ARequestToEndStopsTheRunAtItsNextStepWithFilesWhole) {
         SCOPED_TRACE(c.onde);
         for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "ARQ2016"))
             if (e.path().extension() == ".XML") fs::remove(e.path());
-        fs::remove(painel_.edCaminho);
+        fs::remove(plataforma::caminho(painel_.edCaminho));
         ui_ = {};
         painel_.linhas.clear();
         painel_.chDespesas = true;
@@ -502,7 +502,7 @@ TEST_F(Geracao, ARequestToEndStopsTheRunAtItsNextStepWithFilesWhole) {
                 EXPECT_NO_THROW(datapacket::load(e.path().string())) << e.path();
             }
         }
-        EXPECT_EQ(fs::exists(painel_.edCaminho), c.linhas > 0);
+        EXPECT_EQ(fs::exists(plataforma::caminho(painel_.edCaminho)), c.linhas > 0);
         EXPECT_EQ(fs::exists(dados("IMPORTAR_DESPESA_SIOPE.XML")), c.linhas == 4);
     }
 }

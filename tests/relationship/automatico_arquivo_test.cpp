@@ -5,6 +5,7 @@
 #include "BaseRelacionamento.h"
 #include "core/Errors.h"
 #include "datapacket/DataPacket.h"
+#include "platform/Plataforma.h"
 
 using namespace kavi;
 using namespace kavi::relationship;
@@ -71,7 +72,7 @@ TEST_F(Automatico, ExportThenImportRoundTripsAndRevenueDiffersFromExpense) {
         const auto original = contas();
         ui.arquivos = {arquivo};
         e.exportar();
-        ASSERT_TRUE(std::filesystem::exists(arquivo + ".xml"));
+        ASSERT_TRUE(std::filesystem::exists(plataforma::caminho(arquivo + ".xml")));
         EXPECT_EQ(ui.textos().back(), texto::kExportado);
         Dataset lido = datapacket::load(arquivo + ".xml");
         ASSERT_EQ(lido.fields().size(), 2u);

@@ -16,6 +16,9 @@ public:
     static Processo copia(const std::function<void()>& corpo);
     // Why copia() cannot run here; nothing where it can.
     static std::optional<std::string> semCopia();
+    // Why a process ended by mata() may still hold its files when mata() returns; nothing
+    // where it cannot.
+    static std::optional<std::string> semFimImediato();
     // `programa` with `argumentos`; standard output and error go to the file `saida`.
     // `ambiente`: NAME=value pairs added to this process's environment.
     static Processo executa(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,

@@ -185,6 +185,11 @@ std::optional<std::string> Processo::semCopia() {
            "kavi-siope-gerar.exe (Estacoes.*, windows.estacoes)";
 }
 
+std::optional<std::string> Processo::semFimImediato() {
+    return "sob o Wine, um processo encerrado (TerminateProcess) é dado por terminado antes que o processo Unix "
+           "solte as travas dos arquivos: windows.estacoes encerra o processo Unix (kill -9) e cobre este caso";
+}
+
 Processo Processo::copia(const std::function<void()>&) { throw std::logic_error(*semCopia()); }
 
 Processo Processo::executa(const fs::path& prog, const std::vector<std::string>& argumentos, const fs::path& saida,
