@@ -89,6 +89,16 @@ class TfrmResumoGeracaoTest : public QObject {
         }
     };
 
+    // The pages the painter lays the window's report out in, measured on a PDF page.
+    static std::vector<ui::ResumoPintor::Pagina> paginasDe(const ui::TfrmResumoGeracao& janela) {
+        QTemporaryDir outra;
+        QPdfWriter medida(outra.filePath(QStringLiteral("m.pdf")));
+        medida.setPageLayout(ui::RelatorioPintor::layoutPagina());
+        return ui::ResumoPintor(janela.tabelasResumo(), janela.criticas(), "Prefeitura",
+                                generation::Regional::comDecimal(','))
+            .paginas(medida);
+    }
+
     static QString celula(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
 
 private slots:
@@ -148,12 +158,7 @@ private slots:
         QCOMPARE(ui.caixas.size(), std::size_t(1));
         QVERIFY(ui.caixas[0].texto.find("Resumo gravado em") == 0);
 
-        QTemporaryDir outra;
-        QPdfWriter medida(outra.filePath(QStringLiteral("m.pdf")));
-        medida.setPageLayout(ui::RelatorioPintor::layoutPagina());
-        const auto paginas = ui::ResumoPintor(janela.tabelasResumo(), janela.criticas(), "Prefeitura",
-                                              generation::Regional::comDecimal(','))
-                                 .paginas(medida);
+        const auto paginas = paginasDe(janela);
         QVERIFY(paginas.size() >= 4);  // revenue, expense over at least two pages, "no críticas"
         QVERIFY(paginas.back().criticas && paginas.back().linhas.empty());
         QVERIFY(!paginas[paginas.size() - 2].criticas);
@@ -244,12 +249,7 @@ private slots:
         const QString pdf = caso.tmp.filePath(QStringLiteral("RESUMO.PDF"));
         ui.arquivos = {pdf.toStdString()};
         QTest::mouseClick(janela.btnPdf(), Qt::LeftButton);
-        QTemporaryDir outra;
-        QPdfWriter medida(outra.filePath(QStringLiteral("m.pdf")));
-        medida.setPageLayout(ui::RelatorioPintor::layoutPagina());
-        const auto paginas = ui::ResumoPintor(janela.tabelasResumo(), janela.criticas(), "Prefeitura",
-                                              generation::Regional::comDecimal(','))
-                                 .paginas(medida);
+        const auto paginas = paginasDe(janela);
         std::size_t paginasCriticas = 0, linhasCriticas = 0;
         for (const auto& pg : paginas) {
             if (!pg.criticas) continue;
