@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     });
     if (whole.first.has_value() != apart.first.has_value() || whole.second != apart.second) std::abort();
-    // pugixml may name another byte in a parse error of a buffer parsed in place.
-    if (whole.first.has_value() != inMemory.first.has_value()) std::abort();
+    // The file parsed in place and the same bytes from memory: the same refusal too.
+    if (whole.first.has_value() != inMemory.first.has_value() || whole.second != inMemory.second) std::abort();
     if (!whole.first) return 0;
 
     const kavi::Dataset& a = *whole.first;

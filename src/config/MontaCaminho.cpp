@@ -147,8 +147,14 @@ struct Montagem {
 }  // namespace
 
 Localizacao PlanejaCaminho(const ValoresCaminho& v, const std::string& tipo, const std::string& separadorLocal) {
-    const Montagem m{v, maiusculas(tipo), separadorLocal, v.soServidor == "LINUX" ? "/" : "\\"};
-    return v.servidor.empty() ? m.local() : m.servidor();
+    const std::string sep = v.soServidor == "LINUX" ? "/" : "\\";
+    // The key asks for a final separator; one forgotten would glue the year folder to the
+    // entity's name ("...\DadosARQ2016\"), and the databases would be "not found".
+    ValoresCaminho w = v;
+    std::string& cbd = w.caminhoBaseDados;
+    if (!cbd.empty() && cbd.back() != '\\' && cbd.back() != '/') cbd += sep;
+    const Montagem m{w, maiusculas(tipo), separadorLocal, sep};
+    return w.servidor.empty() ? m.local() : m.servidor();
 }
 
 void CriaPasta(const std::string& pasta, CriacaoPasta modo) {

@@ -278,6 +278,7 @@ class Reader {
 public:
     explicit Reader(std::string file, const NumberSink* numbers = nullptr) : file_(std::move(file)), numbers_(numbers) {}
 
+    // In place, buf[size] must be a zero byte, which the parse may overwrite.
     Dataset parse(char* buf, std::size_t size, bool inplace) {
         if (size == 0) fail("o arquivo está vazio");
         auto u = reinterpret_cast<const unsigned char*>(buf);
@@ -307,8 +308,9 @@ public:
                 if (decl == std::string_view::npos || text->compare(0, decl, buf, decl) != 0)
                     fail("codificação '" + shown(declared.c_str()) + "' não suportada: o arquivo não está escrito nela");
                 converted_ = std::move(*text);
-                buf = converted_.data();
                 size = converted_.size();
+                converted_ += '\0';  // the zero the parse in place takes
+                buf = converted_.data();
                 fixedEncoding = true;
                 inplace = true;  // our own copy
             }
@@ -316,7 +318,10 @@ public:
         enc_ = fixedEncoding ? Encoding::Utf8 : Encoding::Windows1252;
 
         const unsigned options = pugi::parse_declaration;  // no escapes, no EOL or whitespace rewriting
-        pugi::xml_parse_result res = inplace ? doc_.load_buffer_inplace(buf, size, options, xmlEnc)
+        // In place, the buffer's terminating zero is handed over too: pugixml puts a zero over
+        // the last byte it is given and, given the file's own last byte, took a zero byte in
+        // the file for the end of the buffer ("</DATAPACKET\0>" loaded, though read() refused it).
+        pugi::xml_parse_result res = inplace ? doc_.load_buffer_inplace(buf, size + 1, options, xmlEnc)
                                              : doc_.load_buffer(buf, size, options, xmlEnc);
         if (!res) {
             fail(std::string("não é um arquivo XML bem formado (") + res.description() + " no byte " +
@@ -639,6 +644,7 @@ Dataset loadFile(const std::string& path, const NumberSink* numbers) {
     std::unique_ptr<char[]> buf(new char[static_cast<std::size_t>(size) + 1]);
     in.read(buf.get(), size);
     if (in.gcount() != size) throw FileError(path + ": não pode ser lido");
+    buf[static_cast<std::size_t>(size)] = '\0';
     Reader r(path, numbers);
     return r.parse(buf.get(), static_cast<std::size_t>(size), true);
 }

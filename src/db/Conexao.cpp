@@ -1,7 +1,6 @@
 #include "db/Conexao.h"
 
 #include <charconv>
-#include <exception>
 #include <future>
 #include <utility>
 
@@ -79,39 +78,22 @@ void Conexao::abre() {
     if (ligacao_) return;
     const Destino d = destino();
     std::string causa;
-    if (d.bibliotecaSonda == d.biblioteca) {
-        // The probe would attach to this very file with these credentials through this
-        // library: the connection's own attachment answers it, a connect and a detach saved.
-        auto l = ligaComoSonda(d.biblioteca, d.local, Credenciais{d.usuario, d.senha}, causa);
-        if (!l) sondaFalhou(d, causa);
-        local_ = d.local;
-        biblioteca_ = d.biblioteca;
-        usuario_ = d.usuario;
-        senha_ = d.senha;
-        ligacao_ = std::move(l);
-        return;
-    }
-    // Another library probes (the Windows defaults): its attachment runs meanwhile, and
-    // its answer still comes first.
-    auto sonda = std::async(std::launch::async, [&d, &causa] {
-        return ligaComoSonda(d.bibliotecaSonda, d.local, Credenciais{d.usuario, d.senha}, causa) != nullptr;
-    });
+    // The probe would attach to this very file with these credentials: through the same
+    // client library, the connection's own attachment answers it, a connect and a detach
+    // saved. Another library (the Windows defaults) probes first, as ever: two libraries
+    // may be two embedded engines, which must not hold the file at once.
     std::unique_ptr<Ligacao> l;
-    std::exception_ptr erro;
-    try {
-        l = std::make_unique<Ligacao>(d.biblioteca, d.local, Credenciais{d.usuario, d.senha});
-    } catch (...) {
-        erro = std::current_exception();
-    }
-    if (!sonda.get()) {
-        l.reset();
+    if (d.bibliotecaSonda == d.biblioteca) {
+        l = ligaComoSonda(d.biblioteca, d.local, Credenciais{d.usuario, d.senha}, causa);
+        if (!l) sondaFalhou(d, causa);
+    } else if (!ligaComoSonda(d.bibliotecaSonda, d.local, Credenciais{d.usuario, d.senha}, causa)) {
         sondaFalhou(d, causa);
     }
     local_ = d.local;
     biblioteca_ = d.biblioteca;
     usuario_ = d.usuario;
     senha_ = d.senha;
-    if (erro) std::rethrow_exception(erro);
+    if (!l) l = std::make_unique<Ligacao>(d.biblioteca, d.local, Credenciais{d.usuario, d.senha});
     ligacao_ = std::move(l);
 }
 

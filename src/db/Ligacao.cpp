@@ -560,7 +560,8 @@ Ligacao::Ligacao(const std::string& biblioteca, const std::string& local, const 
         // Our names are UTF-8; without this tag the Windows client reads the name in the
         // system's code page and misses a folder with accents.
         dpb->insertTag(&s.st, isc_dpb_utf8_filename);
-        att_ = cli_.provider->attachDatabase(&s.st, local.c_str(), dpb->getBufferLength(&s.st), dpb->getBuffer(&s.st));
+        const std::string nome = plataforma::nomeBaseParaCliente(local);
+        att_ = cli_.provider->attachDatabase(&s.st, nome.c_str(), dpb->getBufferLength(&s.st), dpb->getBuffer(&s.st));
     } catch (const FbException& e) {
         DatabaseError d = erro(cli_, e.getStatus(), host_);
         throw FalhaLigacao(d, causaDaFalha(e.getStatus()->getErrors(), local, d.what()));

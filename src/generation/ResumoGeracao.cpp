@@ -53,14 +53,22 @@ ArquivoResumo ResumoGeracao::leArquivo(const std::string& caminho, const std::st
     if (!std::filesystem::exists(config::caminhoFs(caminho), ec)) return a;
     // The amounts' texts, kept in one buffer as the reader hands them over.
     struct Numero {
-        std::size_t registro;
-        int campo;
+        std::uint32_t registro;
+        std::int32_t campo;
         std::uint32_t inicio, tamanho;
     };
     std::vector<Numero> numeros;
     std::string textos;
+    // Room for them from the file's size (a generated row takes some 250 bytes for its five
+    // amounts of about 11 characters): growing the buffers as they fill took a tenth of the
+    // reading, in copies and fresh pages.
+    if (const auto tamanho = std::filesystem::file_size(config::caminhoFs(caminho), ec); !ec) {
+        numeros.reserve(static_cast<std::size_t>(tamanho / 48));
+        textos.reserve(static_cast<std::size_t>(tamanho / 4));
+    }
     const datapacket::NumberSink guarda = [&](std::size_t registro, int campo, std::string_view texto) {
-        numeros.push_back({registro, campo, static_cast<std::uint32_t>(textos.size()), static_cast<std::uint32_t>(texto.size())});
+        numeros.push_back({static_cast<std::uint32_t>(registro), campo, static_cast<std::uint32_t>(textos.size()),
+                           static_cast<std::uint32_t>(texto.size())});
         textos.append(texto);
     };
     Dataset ds;

@@ -61,6 +61,11 @@ void liberaBiblioteca(void* biblioteca);
 std::string bibliotecaClienteConexao();
 std::string bibliotecaClienteSonda();
 
+// A database name as the Firebird client takes it. Windows' long-path form of a local
+// name (\\?\C:\... , \\?\UNC\server\share\...) reads to the client as a server named
+// "?": it gets the plain form. Every other name, and every name on Linux, as it is.
+std::string nomeBaseParaCliente(const std::string& nome);
+
 // The regional number separators of the user's settings (Windows: the regional options;
 // Linux: the locale of LC_ALL / LC_NUMERIC / LANG). Zero where the settings give no
 // single-byte ASCII character.

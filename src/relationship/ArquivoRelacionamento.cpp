@@ -1,6 +1,7 @@
 // Export and import of a relationship file: a data packet of CONTA_SIOPE and CODIGO.
 #include <filesystem>
 
+#include "config/Arquivo.h"
 #include "core/Errors.h"
 #include "datapacket/DataPacket.h"
 #include "relationship/Aguarde.h"
@@ -38,7 +39,7 @@ void EditorRelacionamento::importar() {
     if (modo_ == Modo::Deducao) return;
     const auto escolhido = ui_.escolheArquivoAbrir(texto::kDialogoImportar, kFiltro);
     std::error_code ec;
-    if (!escolhido || !std::filesystem::is_regular_file(*escolhido, ec)) return;
+    if (!escolhido || !std::filesystem::is_regular_file(config::caminhoFs(*escolhido), ec)) return;
 
     Dataset arquivo;
     try {

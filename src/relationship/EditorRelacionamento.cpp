@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "config/Arquivo.h"
 #include "config/Config.h"
 #include "core/Errors.h"
 #include "db/TestaBaseDados.h"
@@ -102,7 +103,7 @@ std::string EditorRelacionamento::caminhoModelo() const {
 void EditorRelacionamento::carregaModelo() {
     const std::string caminho = caminhoModelo();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(caminho, ec)) {
+    if (!std::filesystem::is_regular_file(config::caminhoFs(caminho), ec)) {
         // The template already held, if any, stays in use.
         modeloExiste_ = false;
         ui_.mensagem(texto::kAtencao, texto::kModeloAusente, Icone::Informacao);
@@ -190,7 +191,7 @@ PinturaCelula EditorRelacionamento::pinta(std::size_t linha, int coluna, bool se
 void EditorRelacionamento::teclaF2(SeletorConta& seletor) {
     const std::string caminho = caminhoModelo();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(caminho, ec)) {
+    if (!std::filesystem::is_regular_file(config::caminhoFs(caminho), ec)) {
         ui_.mensagem(texto::kAtencao, texto::kModeloAusente, Icone::Informacao);
         return;
     }

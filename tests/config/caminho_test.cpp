@@ -153,7 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"DI", Lx, "DI", "/", "/dados/KAVI_8/x/ARQ2016/IMPORTA/", "/dados/KAVI_8/x/ARQ2016/IMPORTA/", C::ComPais},
         Caso{"RTM", Lx, "RTM", "/", "/dados/KAVI_8/x/RTM/", "/dados/KAVI_8/x/RTM/", C::UltimoNivel},
         Caso{"ServidorWindows", com(Lx, [](auto& v) { v.soServidor = "WINDOWS"; v.caminhoBaseDados = "C:\\K\\"; }),
-             "B", "\\", "C:\\K\\ARQ2016\\"}),
+             "B", "\\", "C:\\K\\ARQ2016\\"},
+        // A forgotten final separator: the year folder still goes inside the entity's.
+        Caso{"SemSeparadorFinal_Windows",
+             com(Lx, [](auto& v) { v.soServidor = ""; v.caminhoBaseDados = "C:\\Prefeitura de São João\\KAVI 8\\Dados"; }),
+             "D", "\\", "C:\\Prefeitura de São João\\KAVI 8\\Dados\\ARQ2016\\"},
+        Caso{"SemSeparadorFinal_Linux", com(Lx, [](auto& v) { v.caminhoBaseDados = "/dados/x"; }), "BS", "/",
+             "/dados/x/ARQ2017/"},
+        Caso{"SemSeparadorFinal_Servidor", com(W, [](auto& v) { v.caminhoBaseDados = "C:\\KAVI_8\\X"; }), "B", "\\",
+             "srv/3050:C:\\KAVI_8\\X\\ARQ2016\\"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(PlanejaCaminho, AnoOuNumeroNaoInteiroEErroDeConversao) {

@@ -228,6 +228,42 @@ TEST(DataPacketReader, ReadsEveryEncodingTheCLibraryConverts) {
     }
 }
 
+// A file loaded from disk (parsed in place) and the same bytes read from memory: the same
+// dataset or the same refusal, zero bytes in the file included.
+TEST(DataPacketReader, LoadAndReadAgreeOnTheSameBytes) {
+    TempDir tmp;
+    auto zeroAntesDoFim = [](std::string s) { return s.insert(s.size() - 1, 1, '\0'); };  // "</DATAPACKET\0>"
+    struct Caso {
+        const char* nome;
+        std::string bytes;
+        bool carrega;
+    };
+    const Caso casos[] = {
+        {"zero before the last '>'", zeroAntesDoFim(packet("", "A")), false},
+        {"zero before the last '>', converted",
+         zeroAntesDoFim(packet("<?xml version=\"1.0\" encoding=\"windows-1250\"?>", "A")), false},
+        {"zeros after the packet", packet("", "A") + std::string(3, '\0'), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string path = (tmp.path / "Z.XML").string();
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        std::string doDisco, daMemoria;
+        try {
+            EXPECT_EQ(dp::load(path).records().size(), 1u);
+        } catch (const FileError& e) {
+            doDisco = std::string(e.what()).substr(path.size());
+        }
+        try {
+            EXPECT_EQ(dp::read(c.bytes, path).records().size(), 1u);
+        } catch (const FileError& e) {
+            daMemoria = std::string(e.what()).substr(path.size());
+        }
+        EXPECT_EQ(doDisco, daMemoria);
+        EXPECT_EQ(doDisco.empty(), c.carrega) << doDisco;
+    }
+}
+
 // --- damaged files: each refused with the file and the fault named
 
 struct BadFile {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,6 +14,10 @@
 #include "db/ConsultasAvulsas.h"
 #include "db/Tdm.h"
 #include "db/TestaBaseDados.h"
+#include "platform/Plataforma.h"
+#include "support/Sistema.h"
+#include "support/TempDir.h"
+#include "support/Unix.h"
 
 using namespace kavi;
 using namespace kavi::db;
@@ -82,7 +86,7 @@ TEST(ConexaoTest, CheckingAgainstKaviIniKeepsTheAttachmentOnlyWhileItStillNamesI
     const Caso casos[] = {
         {"unchanged", "Ano=2016\r\n", false, true, "2016"},
         {"another year", "Ano=2017\r\n", false, false, "2017"},
-        {"another client library", "Ano=2016\r\nDLL=/usr/lib/x86_64-linux-gnu/libfbclient.so.2\r\n", false, false,
+        {"another client library", "Ano=2016\r\nDLL=" + test::nomesBiblioteca().porCaminho + "\r\n", false, false,
          "2016"},
         {"a single read under way", "Ano=2016\r\n", true, false, "2016"},
     };
@@ -105,33 +109,64 @@ TEST(ConexaoTest, CheckingAgainstKaviIniKeepsTheAttachmentOnlyWhileItStillNamesI
     }
 }
 
+// Caminho_Base_Dados as users write it: with its final separator, without it, and (on
+// Windows) in the long-path form \\?\C:\...; the installation's folder holds accents and blanks there.
+TEST(ConexaoTest, EveryFormOfTheDataFolderReachesBothYears) {
+    for (const auto forma : {test::FormaCaminho::ComSeparador, test::FormaCaminho::SemSeparador, test::FormaCaminho::Longo}) {
+        SCOPED_TRACE(test::chavesLocais("dados", forma));
+        Instalacao inst;
+        inst.criaAno(2016, cadcli("PREFEITURA A", "2016"));
+        inst.criaAno(2017, cadcli("PREFEITURA B", "2017"));
+        inst.forma = forma;
+        inst.ini("Ano=2016\r\n");
+        EXPECT_TRUE(TestaBaseDados(inst.amb, "KAVI2016.FDB", "D"));
+        test::InteracaoGravada ui;
+        Tdm dm(inst.amb, ui);
+        Dataset c = dm.qrCliente();
+        ASSERT_TRUE(c.first());
+        EXPECT_EQ(c.get("MEXER").asText(), "2016");
+        Dataset s = dm.qrAux_Seg("SELECT MEXER FROM CADCLI");
+        ASSERT_TRUE(s.first());
+        EXPECT_EQ(s.get("MEXER").asText(), "2017");
+        EXPECT_TRUE(ui.caixas.empty());
+    }
+}
+
 // Another program holding the database the way a second embedded copy of this one does:
-// isql-fb attached in its own process, until destroyed.
+// isql-fb attached in a process of its own (on the Unix side, where the engine runs), until
+// destroyed.
 class OutroProcesso {
 public:
     explicit OutroProcesso(const fs::path& base) : saida_(base.parent_path() / "isql-segura.txt") {
-        const std::string cmd = "isql-fb -q -user TVKKAVI8 '" + base.string() + "' > '" + saida_.string() + "' 2>&1";
-        p_ = popen(cmd.c_str(), "w");
-        if (!p_) return;
-        std::fputs("SELECT 'ABER' || 'TA' FROM RDB$DATABASE;\n", p_);
-        std::fflush(p_);
-        for (int i = 0; i < 600 && !aberta(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string isql = "{ echo \"SELECT 'ABER' || 'TA' FROM RDB\\$DATABASE;\"; sleep 600; } | isql-fb -q -user "
+                                 "TVKKAVI8 " + test::aspasShell(test::caminhoUnix(base)) + " > " +
+                                 test::aspasShell(test::caminhoUnix(saida_)) + " 2>&1";
+        int rc = 0;
+        const std::string pid =
+            test::executaUnix("setsid sh -c " + test::aspasShell(isql) + " </dev/null >/dev/null 2>&1 & echo $!", rc);
+        grupo_ = std::atol(pid.c_str());
+        for (int i = 0; i < 600 && grupo_ > 0 && !aberta(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ~OutroProcesso() {
-        if (!p_) return;
-        std::fputs("QUIT;\n", p_);
-        pclose(p_);
+        if (grupo_ <= 0) return;
+        int rc = 0;
+        test::executaUnix("kill -- -" + std::to_string(grupo_) + " 2>/dev/null; while kill -0 -- -" +
+                              std::to_string(grupo_) + " 2>/dev/null; do sleep 0.05; done",
+                          rc);
     }
-    bool aberta() const {
-        std::ifstream in(saida_);
-        const std::string t((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return t.find("ABERTA") != std::string::npos;
-    }
+    bool aberta() const { return test::leArquivo(saida_).find("ABERTA") != std::string::npos; }
 
 private:
     fs::path saida_;
-    FILE* p_ = nullptr;
+    long grupo_ = 0;
 };
+
+// A file mode set on the Unix side, where the engine opens the file.
+void modo(const fs::path& arquivo, const char* bits) {
+    int rc = 0;
+    test::executaUnix(std::string("chmod ") + bits + " " + test::aspasShell(test::caminhoUnix(arquivo)), rc);
+    ASSERT_EQ(rc, 0) << arquivo;
+}
 
 // The message the product gives stays, and a line of its own says why the database did
 // not open, from what the client reported: the file exists in most of these cases.
@@ -148,15 +183,15 @@ TEST(ConexaoTest, ACurrentYearThatDoesNotOpenEndsTheProgramWithTheMessageAndItsC
         {Caso::EmUsoPorOutroProcesso, "held by another process", "Causa: o arquivo \""},
         {Caso::SemPermissao, "unreadable file", "Causa: acesso negado ao arquivo \""},
         {Caso::SemBibliotecaCliente, "missing client library",
-         "Causa: Não foi possível carregar a biblioteca cliente do Firebird \"/kavi/nao/existe/libfbclient.so.2\": "
-         "o arquivo não foi encontrado"},
+         "Causa: Não foi possível carregar a biblioteca cliente do Firebird \"" + test::nomesBiblioteca().ausente +
+             "\": o arquivo não foi encontrado"},
     };
     for (const Linha& l : linhas) {
         SCOPED_TRACE(l.nome);
         Instalacao inst;
         if (l.caso != Caso::Ausente) inst.criaAno(2016, cadcli("A", "2016"));
-        if (l.caso == Caso::SemBibliotecaCliente) inst.ini("Ano=2016\r\nDLL=/kavi/nao/existe/libfbclient.so.2\r\n");
-        if (l.caso == Caso::SemPermissao) fs::permissions(inst.base(2016), fs::perms::none);
+        if (l.caso == Caso::SemBibliotecaCliente) inst.ini("Ano=2016\r\nDLL=" + test::nomesBiblioteca().ausente + "\r\n");
+        if (l.caso == Caso::SemPermissao) modo(inst.base(2016), "000");
         std::unique_ptr<OutroProcesso> outro;
         if (l.caso == Caso::EmUsoPorOutroProcesso) {
             outro = std::make_unique<OutroProcesso>(inst.base(2016));
@@ -173,7 +208,7 @@ TEST(ConexaoTest, ACurrentYearThatDoesNotOpenEndsTheProgramWithTheMessageAndItsC
         const std::string causa = t.substr(kPrimeira.size() + 2);
         EXPECT_EQ(causa.find('\r'), std::string::npos) << "one line: " << causa;
         EXPECT_EQ(causa.rfind(l.causa, 0), 0u) << causa;
-        const std::string arquivo = inst.base(2016).string() + "\"";
+        const std::string arquivo = plataforma::texto(inst.base(2016)) + "\"";
         switch (l.caso) {
             case Caso::Ausente: EXPECT_NE(causa.find(arquivo + " não existe."), std::string::npos) << causa; break;
             case Caso::EmUsoPorOutroProcesso:
@@ -187,7 +222,7 @@ TEST(ConexaoTest, ACurrentYearThatDoesNotOpenEndsTheProgramWithTheMessageAndItsC
             EXPECT_THROW(dm.reconectar(), EndProgram);
         }
         outro.reset();
-        if (l.caso == Caso::SemPermissao) fs::permissions(inst.base(2016), fs::perms::owner_read | fs::perms::owner_write);
+        if (l.caso == Caso::SemPermissao) modo(inst.base(2016), "600");
     }
 }
 
@@ -229,14 +264,16 @@ TEST(ConexaoTest, ClientLibraryComesFromTheDllKey) {
         std::string dll;
         bool abre;
     };
+    const test::NomesBiblioteca n = test::nomesBiblioteca();
     const Caso casos[] = {
         {"", true},
-        {"libfbclient.so.2", true},
-        {"/usr/lib/x86_64-linux-gnu/libfbclient.so.2", true},
-        {"libnaoexiste_fb.so", false},
-        {"libm.so.6", false},  // loads, but is no Firebird client
+        {n.porNome, true},
+        {n.porCaminho, true},
+        {n.ausente, false},
+        {n.naoCliente, false},  // loads, but is no Firebird client
     };
     for (const auto& c : casos) {
+        if (c.dll.empty() && !n.padraoAlcanca) continue;
         SCOPED_TRACE(c.dll);
         inst.ini("Ano=2016\r\nDLL=" + c.dll + "\r\n");
         EXPECT_EQ(TestaBaseDados(inst.amb, "KAVI2016.FDB", "D"), c.abre);

@@ -1,11 +1,7 @@
-// Server mode against a private Firebird server on loopback (scripts/firebird-server).
-#include <arpa/inet.h>
+// Server mode against a private Firebird server on loopback (scripts/firebird-server), a
+// Linux server as many municipalities run: the Windows build reaches it from Wine.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "common/InteracaoGravada.h"
@@ -14,6 +10,8 @@
 #include "db/ConsultasAvulsas.h"
 #include "db/Tdm.h"
 #include "db/TestaBaseDados.h"
+#include "support/Sistema.h"
+#include "support/Unix.h"
 
 using namespace kavi;
 using namespace kavi::db;
@@ -21,34 +19,19 @@ using kavi::dbteste::Instalacao;
 
 namespace {
 
-int portaLivre() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t n = sizeof a;
-    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
-        if (s >= 0) close(s);
-        return 0;
-    }
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 class ServidorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/sbin/firebird"))
+        int rc = 0;
+        if (test::executaUnix("test -x /usr/sbin/firebird", rc), rc != 0)
             GTEST_SKIP() << "/usr/sbin/firebird is not installed (Debian package firebird3.0-server)";
         const std::string cadcli = "CREATE TABLE CADCLI (CLNT1 VARCHAR(80), MEXER VARCHAR(4));\n";
         // Made embedded before the server starts: the two must never hold a file at once.
         inst.criaAno(2016, cadcli + "INSERT INTO CADCLI VALUES ('PREFEITURA', '2016');");
         inst.criaAno(2017, cadcli + "INSERT INTO CADCLI VALUES ('PREFEITURA', '2017');");
-        porta = portaLivre();
+        porta = test::portaLivre();
         ASSERT_NE(porta, 0);
-        pastaServidor = (inst.pasta / "servidor").string();
+        pastaServidor = test::caminhoUnix(inst.pasta / "servidor");
         iniServidor("");
         ASSERT_EQ(servidor("start"), 0) << "firebird-server start failed";
         iniciado = true;
@@ -56,14 +39,21 @@ protected:
     void TearDown() override {
         if (iniciado) servidor("stop");
     }
+    // The server runs on the Unix side; its output joins the test's on failure.
     int servidor(const std::string& acao) {
-        std::string cmd = "KAVI_DB_PASSWORD=tevo '" KAVI_SOURCE_DIR "/scripts/firebird-server' " + acao + " '" +
-                          pastaServidor + "'" + (acao == "start" ? " " + std::to_string(porta) : "");
-        return std::system(cmd.c_str());
+        const std::string cmd = "KAVI_DB_PASSWORD=tevo " + test::aspasShell(KAVI_SOURCE_DIR "/scripts/firebird-server") +
+                                " " + acao + " " + test::aspasShell(pastaServidor) +
+                                (acao == "start" ? " " + std::to_string(porta) : "") + " 2>&1";
+        int rc = 0;
+        const std::string saida = test::executaUnix(cmd, rc);
+        if (rc != 0) ADD_FAILURE() << saida;
+        return rc;
     }
+    // The data folder as the server names it.
+    std::string noServidor(const std::filesystem::path& p) const { return test::caminhoUnix(p); }
     void iniServidor(const std::string& extra) {
         inst.ini("Ano=2016\r\nServidor=127.0.0.1/" + std::to_string(porta) +
-                     "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" + inst.dados().string() + "/\r\n" + extra,
+                     "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" + noServidor(inst.dados()) + "/\r\n" + extra,
                  false);
     }
 
@@ -82,11 +72,11 @@ TEST_F(ServidorTest, ConnectsRefusesAWrongPasswordAndReconnectsAfterALostServer)
     ASSERT_TRUE(c.first());
     EXPECT_EQ(c.get("MEXER").asText(), "2016");
     const std::string prefixo = "127.0.0.1/" + std::to_string(porta) + ":";
-    EXPECT_EQ(dm.conexao().local(), prefixo + inst.base(2016).string());
+    EXPECT_EQ(dm.conexao().local(), prefixo + noServidor(inst.base(2016)));
     Dataset s = dm.qrAux_Seg("SELECT MEXER FROM CADCLI");
     ASSERT_TRUE(s.first());
     EXPECT_EQ(s.get("MEXER").asText(), "2017");
-    EXPECT_EQ(dm.conexaoSeg().local(), prefixo + inst.base(2017).string());
+    EXPECT_EQ(dm.conexaoSeg().local(), prefixo + noServidor(inst.base(2017)));
 
     // A refused login: the probe says no, a direct connection says why.
     iniServidor("Senha_Base_Dados=errada\r\n");

@@ -2,18 +2,18 @@
 // program expects, with templates that agree with the data.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "core/Cp1252.h"
 #include "core/Dataset.h"
 #include "datapacket/DataPacket.h"
 #include "support/Demo.h"
 #include "support/Isql.h"
 #include "support/TempDir.h"
+#include "support/Unix.h"
 
 namespace {
 
@@ -31,13 +31,14 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
+// The generator and the script are Linux programs: started on the Unix side.
 int run(const std::string& cmd) {
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf{};
-    while (std::fread(buf.data(), 1, buf.size(), p) > 0) {
-    }
-    return ::pclose(p);
+    int status = 0;
+    kavi::test::executaUnix(cmd + " 2>&1", status);
+    return status;
 }
+
+std::string unix(const fs::path& p) { return kavi::test::aspasShell(kavi::test::caminhoUnix(p)); }
 
 // Everything the generation and the editors read, row by row.
 std::string dump(const fs::path& dir, int year) {
@@ -53,11 +54,11 @@ std::string dump(const fs::path& dir, int year) {
 
 TEST(Demo, SameSeedGivesTheSameDataAndAnotherSeedOtherData) {
     TempDir a, b, c;
-    const std::string script = kavi::test::makeDemoScript().string();
-    const std::string env = "KAVI_MAKE_DEMO='" + kavi::test::makeDemoGenerator().string() + "' ";
-    ASSERT_EQ(run(env + script + " '" + a.str() + "' --seed 11"), 0);
-    ASSERT_EQ(run(env + script + " '" + b.str() + "' --seed 11"), 0);
-    ASSERT_EQ(run(env + script + " '" + c.str() + "' --seed 12"), 0);
+    const std::string script = unix(kavi::test::makeDemoScript());
+    const std::string env = "KAVI_MAKE_DEMO=" + unix(kavi::test::makeDemoGenerator()) + " ";
+    ASSERT_EQ(run(env + script + " " + unix(a.path()) + " --seed 11"), 0);
+    ASSERT_EQ(run(env + script + " " + unix(b.path()) + " --seed 11"), 0);
+    ASSERT_EQ(run(env + script + " " + unix(c.path()) + " --seed 12"), 0);
     for (int year : {2016, 2017}) {
         SCOPED_TRACE(year);
         const std::string da = dump(a.path(), year);
@@ -71,9 +72,9 @@ TEST(Demo, SameSeedGivesTheSameDataAndAnotherSeedOtherData) {
 
 TEST(Demo, ScaleGrowsTheData) {
     TempDir dir;
-    const std::string gen = kavi::test::makeDemoGenerator().string();
-    ASSERT_EQ(run("'" + gen + "' --saida '" + (dir / "s1").string() + "' --scale 1"), 0);
-    ASSERT_EQ(run("'" + gen + "' --saida '" + (dir / "s5").string() + "' --scale 5"), 0);
+    const std::string gen = unix(kavi::test::makeDemoGenerator());
+    ASSERT_EQ(run(gen + " --saida " + unix(dir / "s1") + " --scale 1"), 0);
+    ASSERT_EQ(run(gen + " --saida " + unix(dir / "s5") + " --scale 5"), 0);
     const auto count = [](const std::string& sql, const std::string& what) {
         std::size_t n = 0;
         for (std::size_t p = sql.find(what); p != std::string::npos; p = sql.find(what, p + 1)) ++n;
@@ -83,7 +84,7 @@ TEST(Demo, ScaleGrowsTheData) {
     EXPECT_GT(count(s1, "INSERT INTO DESDIS"), 200u);
     EXPECT_GT(count(s5, "INSERT INTO DESDIS"), count(s1, "INSERT INTO DESDIS") + 350);
     EXPECT_GT(count(s5, "INSERT INTO RECDIS"), count(s1, "INSERT INTO RECDIS") + 35);
-    EXPECT_NE(run("'" + gen + "' --scale 1"), 0) << "the output folder is required";
+    EXPECT_NE(run(gen + " --scale 1"), 0) << "the output folder is required";
 }
 
 class Instalacao : public ::testing::Test {
@@ -99,12 +100,9 @@ TempDir* Instalacao::dir_ = nullptr;
 
 TEST_F(Instalacao, IniIsLocalModeOnTheInstallationFolder) {
     const std::string ini = readAll(dir_->path() / "KAVI.INI");
-    EXPECT_NE(ini.find("[KAVI]"), std::string::npos);
-    EXPECT_NE(ini.find("Ano=2016\n"), std::string::npos);
-    EXPECT_NE(ini.find("Caminho_Base_Dados=" + fs::absolute(dir_->path()).string() + "/\n"), std::string::npos);
-    EXPECT_NE(ini.find("SO_Servidor=LINUX\n"), std::string::npos);
-    EXPECT_NE(ini.find("DLL=\n"), std::string::npos);
-    EXPECT_EQ(ini.find("Servidor="), ini.find("SO_Servidor=") + 3) << "no Servidor key: local mode";
+    EXPECT_EQ(ini, kavi::cp1252::fromUtf8Lossy("[KAVI]\r\nAno=2016\r\n" + kavi::test::chavesLocais(dir_->path()) +
+                                              "DLL=" + kavi::test::bibliotecaCliente() + "\r\n"));
+    EXPECT_EQ(ini.find("\nServidor="), std::string::npos) << "no Servidor key: local mode";
     EXPECT_TRUE(fs::is_directory(dir_->path() / "QUADREL"));
     EXPECT_EQ(isqlRows(demoDb(dir_->path(), 2017), "SELECT MEXER FROM CADCLI").at(0).at("MEXER"), "2017");
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +15,8 @@
 #include "datapacket/DataPacket.h"
 #include "generation/CriticasGeracao.h"
 #include "generation/ResumoGeracao.h"
+#include "generation/gerador.h"
+#include "platform/Plataforma.h"
 #include "support/Demo.h"
 #include "support/TempDir.h"
 
@@ -25,13 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kGerador = fs::path(KAVI_BINARY_DIR) / "src" / "cli" / "kavi-siope-gerar";
-
-int gerador(const std::string& argumentos, const fs::path& log) {
-    const std::string cmd = "'" + kGerador.string() + "' " + argumentos + " >'" + log.string() + "' 2>&1";
-    const int r = std::system(cmd.c_str());
-    return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-}
+using test::gerador;
+std::string texto(const fs::path& p) { return plataforma::texto(p); }
 
 // --- the rules
 
@@ -254,21 +250,24 @@ public:
     }
 
 protected:
-    std::string pasta() const { return "--pasta '" + dir_.str() + "' "; }
+    std::vector<std::string> pasta(std::vector<std::string> resto) const {
+        resto.insert(resto.begin(), {"--pasta", texto(dir_.path())});
+        return resto;
+    }
     test::TempDir dir_;
 };
 
 TEST_F(CriticasGerador, WritesTheFileAloneOrWithTheSummaryFromOneReadingAndSaysSoInItsExitCode) {
     const auto antes = conteudo(dir_ / "ARQ2016");
     const fs::path criticas = dir_ / "saida" / "criticas.csv", resumo = dir_ / "saida" / "resumo.csv";
-    ASSERT_EQ(gerador(pasta() + "--criticas '" + criticas.string() + "'", dir_ / "log.txt"), 4)
+    ASSERT_EQ(gerador(pasta({"--criticas", texto(criticas)}), dir_ / "log.txt"), 4)
         << test::leArquivo(dir_ / "log.txt");
     EXPECT_EQ(test::leArquivo(criticas), kCriticas);
     EXPECT_EQ(conteudo(dir_ / "ARQ2016"), antes);
     EXPECT_NE(test::leArquivo(dir_ / "log.txt").find("12 linha(s)"), std::string::npos) << test::leArquivo(dir_ / "log.txt");
 
     fs::remove(criticas);
-    ASSERT_EQ(gerador(pasta() + "--resumo '" + resumo.string() + "' --criticas '" + criticas.string() + "'", dir_ / "log.txt"), 4);
+    ASSERT_EQ(gerador(pasta({"--resumo", texto(resumo), "--criticas", texto(criticas)}), dir_ / "log.txt"), 4);
     EXPECT_EQ(test::leArquivo(criticas), kCriticas);
     EXPECT_EQ(test::leArquivo(resumo), ResumoGeracao::le((dir_ / "ARQ2016").string()).csv());
 
@@ -277,28 +276,28 @@ TEST_F(CriticasGerador, WritesTheFileAloneOrWithTheSummaryFromOneReadingAndSaysS
         fs::remove(dir_ / "ARQ2016" / n);
     grava(dir_ / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML", camposReceita(),
           {{{"CODIGO", "41112020000"}, {"VALOR1", 10.0}}, {{"CODIGO", "49000000000"}, {"VALOR1", -10.0}}});
-    EXPECT_EQ(gerador(pasta() + "--criticas '" + criticas.string() + "'", dir_ / "log.txt"), 0);
+    EXPECT_EQ(gerador(pasta({"--criticas", texto(criticas)}), dir_ / "log.txt"), 0);
     EXPECT_EQ(test::leArquivo(criticas), kCriticas.substr(0, kCriticas.find("\r\n") + 2));
     EXPECT_NE(test::leArquivo(dir_ / "log.txt").find("DEP_NAO_CSV_SIOPE.XML não encontrado"), std::string::npos);
 
     // None of the four files: the header alone and the exit of "nothing to export".
     fs::remove(dir_ / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML");
-    EXPECT_EQ(gerador(pasta() + "--criticas '" + criticas.string() + "'", dir_ / "log.txt"), 3);
+    EXPECT_EQ(gerador(pasta({"--criticas", texto(criticas)}), dir_ / "log.txt"), 3);
     EXPECT_EQ(test::leArquivo(criticas), kCriticas.substr(0, kCriticas.find("\r\n") + 2));
 }
 
 TEST_F(CriticasGerador, RefusesToWriteOverAFileOfTheRunOrTheSummaryAndReportsADamagedFile) {
     const fs::path receita = dir_ / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML";
     const std::string bytes = test::leArquivo(receita);
-    EXPECT_EQ(gerador(pasta() + "--criticas '" + receita.string() + "'", dir_ / "log.txt"), 2);
+    EXPECT_EQ(gerador(pasta({"--criticas", texto(receita)}), dir_ / "log.txt"), 2);
     EXPECT_EQ(test::leArquivo(receita), bytes);
     const fs::path mesmo = dir_ / "saida" / "mesmo.csv";
-    EXPECT_EQ(gerador(pasta() + "--resumo '" + mesmo.string() + "' --criticas '" + mesmo.string() + "'", dir_ / "log.txt"), 2);
+    EXPECT_EQ(gerador(pasta({"--resumo", texto(mesmo), "--criticas", texto(mesmo)}), dir_ / "log.txt"), 2);
     EXPECT_FALSE(fs::exists(mesmo));
 
     { std::ofstream(dir_ / "ARQ2016" / "DEP_NAO_CSV_SIOPE.XML") << "nada"; }
     const fs::path criticas = dir_ / "saida" / "criticas.csv";
-    EXPECT_EQ(gerador(pasta() + "--criticas '" + criticas.string() + "'", dir_ / "log.txt"), 1);
+    EXPECT_EQ(gerador(pasta({"--criticas", texto(criticas)}), dir_ / "log.txt"), 1);
     EXPECT_FALSE(fs::exists(criticas));
     EXPECT_NE(test::leArquivo(dir_ / "log.txt").find("DEP_NAO_CSV_SIOPE.XML"), std::string::npos);
 }
@@ -426,9 +425,9 @@ TEST(CriticasGeracao, ARunWithTheCriticasAgreesWithTheFilesItWrote) {
     test::TempDir dir;
     test::makeDemo(dir.path(), 30);
     fs::create_directories(dir / "saida");
-    const fs::path criticas = dir / "saida" / "criticas.csv", texto = dir / "saida" / "siope.csv";
-    const int saida = gerador("--pasta '" + dir.str() + "' --arquivo '" + texto.string() + "' --empresa '' --criticas '" +
-                                  criticas.string() + "'",
+    const fs::path criticas = dir / "saida" / "criticas.csv", arquivo = dir / "saida" / "siope.csv";
+    const int saida = gerador({"--pasta", texto(dir.path()), "--arquivo", texto(arquivo), "--empresa", "", "--criticas",
+                               texto(criticas)},
                               dir / "log.txt");
     const std::string esperado = criticasIndependentes(dir / "ARQ2016");
     EXPECT_EQ(test::leArquivo(criticas), esperado);

@@ -18,6 +18,7 @@
 #include "db/Tdm.h"
 #include "generation/GeracaoAnual.h"
 #include "generation/expense/GeracaoDespesa.h"
+#include "platform/Plataforma.h"
 #include "support/Demo.h"
 #include "support/Isql.h"
 #include "support/TempDir.h"
@@ -153,6 +154,8 @@ public:
     }
 
     static std::string lerArquivo(const std::filesystem::path& p) { return test::leArquivo(p); }
+    // A path the program was given as UTF-8 text.
+    static std::string lerArquivo(const std::string& utf8) { return test::leArquivo(plataforma::caminho(utf8)); }
 
     TempDir dir_;
     InteracaoGravada ui_;

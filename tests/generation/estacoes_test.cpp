@@ -3,7 +3,6 @@
 // demo's WIN1252 databases. One run at a time writes the folder; the others are refused
 // at once (exit 5) and touch nothing; a killed run leaves nothing that refuses the next.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,9 +13,11 @@
 #include <vector>
 
 #include "generation/TravaGeracao.h"
+#include "platform/Plataforma.h"
 #include "support/Demo.h"
 #include "support/Processo.h"
 #include "support/Servidor.h"
+#include "support/Sistema.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -30,13 +31,14 @@ const char* const kArquivos[] = {"ARQ2016/IMPORTAR_RECEITA_SIOPE.XML", "ARQ2016/
 const char* const kRecusa = "Outra geração do SIOPE está em andamento na pasta de dados";
 constexpr int kEscala = 2;
 
-fs::path gerador() { return fs::path(KAVI_BINARY_DIR) / "src" / "cli" / "kavi-siope-gerar"; }
+fs::path gerador() { return kavi::test::programa("kavi-siope-gerar"); }
+std::string texto(const fs::path& p) { return kavi::plataforma::texto(p); }
 
 // kavi-siope-gerar on the installation, started and left running; its output in `saida`.
 Processo inicia(const fs::path& inst, const fs::path& saida, std::vector<std::string> opcoes = {}) {
-    std::vector<std::string> args{"--pasta", inst.string()};
+    std::vector<std::string> args{"--pasta", texto(inst)};
     if (opcoes.empty())
-        opcoes = {"--arquivo", (inst / "siope.csv").string(), "--relatorios", "nao", "--separador", ","};
+        opcoes = {"--arquivo", texto(inst / "siope.csv"), "--relatorios", "nao", "--separador", ","};
     args.insert(args.end(), opcoes.begin(), opcoes.end());
     return Processo::executa(gerador(), args, saida);
 }
@@ -107,7 +109,7 @@ protected:
         kavi::test::makeDemo(dir_.path(), kEscala);
         if (GetParam() == Modo::Servidor) servidor_->modoServidor(dir_.path());
     }
-    std::string pastaDados() const { return (dir_ / "ARQ2016").string(); }
+    std::string pastaDados() const { return texto(dir_ / "ARQ2016"); }
 
     kavi::test::TempDir dir_;
     static inline kavi::test::TempDir* pastaServidor_ = nullptr;
@@ -146,6 +148,8 @@ TEST_P(Estacoes, TwoRunsStartedTogetherOneGeneratesTheOtherIsRefused) {
 }
 
 TEST_P(Estacoes, ARunKilledMidwayLeavesNothingThatRefusesTheNext) {
+    // Embedded, the killed run's own process holds the database until it is gone.
+    if (auto r = Processo::semFimImediato(); r && GetParam() == Modo::Local) GTEST_SKIP() << *r;
     auto morta = inicia(dir_.path(), dir_ / "morta.txt");
     ASSERT_TRUE(esperaTrava(pastaDados())) << kavi::test::leArquivo(dir_ / "morta.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into its steps
@@ -162,15 +166,16 @@ INSTANTIATE_TEST_SUITE_P(Modos, Estacoes, ::testing::Values(Modo::Local, Modo::S
 // What a station asks while another's run holds the folder: the run, the summary and the
 // pending records are refused with exit 5, and nothing of the folder changes.
 TEST(EstacoesLeitura, WhileAnotherStationsRunHoldsTheFolderNothingReadsOrWritesIt) {
+    if (auto r = kavi::test::Processo::semCopia()) GTEST_SKIP() << *r;
     kavi::test::TempDir dir;
     kavi::test::makeDemo(dir.path());
     const fs::path dados = dir / "ARQ2016";
     ASSERT_EQ(executa(dir.path(), dir / "log.txt"), 0) << kavi::test::leArquivo(dir / "log.txt");
     auto outra = Processo::copia([&dados] {
-        TravaGeracao t(dados.string(), "maria", "kavi-siope");
-        for (;;) ::pause();
+        TravaGeracao t(texto(dados), "maria", "kavi-siope");
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     });
-    ASSERT_TRUE(esperaTrava(dados.string()));
+    ASSERT_TRUE(esperaTrava(texto(dados)));
     const auto antes = conteudo(dir.path());
 
     const fs::path saidas = dir / "saidas";
@@ -181,10 +186,10 @@ TEST(EstacoesLeitura, WhileAnotherStationsRunHoldsTheFolderNothingReadsOrWritesI
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"run", {"--arquivo", (dir / "siope.csv").string(), "--relatorios", "nao"}, kRecusa},
-        {"run with --resumo", {"--arquivo", (dir / "siope.csv").string(), "--resumo", (saidas / "r.csv").string()}, kRecusa},
-        {"--resumo", {"--resumo", (saidas / "r.csv").string()}, "O resumo não foi gravado, para não somar arquivos gerados pela metade. Aguarde o término"},
-        {"--pendencias", {"--pendencias", (saidas / "p.csv").string()}, "As pendências não foram listadas. Aguarde o término da geração"},
+        {"run", {"--arquivo", texto(dir / "siope.csv"), "--relatorios", "nao"}, kRecusa},
+        {"run with --resumo", {"--arquivo", texto(dir / "siope.csv"), "--resumo", texto(saidas / "r.csv")}, kRecusa},
+        {"--resumo", {"--resumo", texto(saidas / "r.csv")}, "O resumo não foi gravado, para não somar arquivos gerados pela metade. Aguarde o término"},
+        {"--pendencias", {"--pendencias", texto(saidas / "p.csv")}, "As pendências não foram listadas. Aguarde o término da geração"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -201,14 +206,14 @@ TEST(EstacoesLeitura, WhileAnotherStationsRunHoldsTheFolderNothingReadsOrWritesI
 
     // Its end frees the folder for all of them.
     outra.mata();
-    EXPECT_EQ(executa(dir.path(), saidas / "log.txt", {"--resumo", (saidas / "r.csv").string()}), 0)
+    EXPECT_EQ(executa(dir.path(), saidas / "log.txt", {"--resumo", texto(saidas / "r.csv")}), 0)
         << kavi::test::leArquivo(saidas / "log.txt");
-    EXPECT_EQ(executa(dir.path(), saidas / "log.txt", {"--pendencias", (saidas / "p.csv").string()}), 0)
+    EXPECT_EQ(executa(dir.path(), saidas / "log.txt", {"--pendencias", texto(saidas / "p.csv")}), 0)
         << kavi::test::leArquivo(saidas / "log.txt");
     // A run with --resumo sums its own files, under the lock it still holds.
     fs::remove(saidas / "r.csv");
     EXPECT_EQ(executa(dir.path(), saidas / "log.txt",
-                      {"--arquivo", (dir / "siope.csv").string(), "--resumo", (saidas / "r.csv").string()}),
+                      {"--arquivo", texto(dir / "siope.csv"), "--resumo", texto(saidas / "r.csv")}),
               0)
         << kavi::test::leArquivo(saidas / "log.txt");
     EXPECT_GT(kavi::test::leArquivo(saidas / "r.csv").size(), 100u);

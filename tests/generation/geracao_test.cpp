@@ -19,6 +19,7 @@
 #include "generation/GeracaoAnual.h"
 #include "generation/ParametrosSiope.h"
 #include "generation/expense/GeracaoDespesa.h"
+#include "platform/Plataforma.h"
 #include "support/Demo.h"
 #include "support/Isql.h"
 #include "support/TempDir.h"
@@ -70,7 +71,7 @@ public:
     fs::path dados(const char* nome) const { return dir_ / "ARQ2016" / nome; }
     std::vector<std::string> linhasTexto() const {
         std::vector<std::string> r;
-        std::string t = test::leArquivo(painel_.edCaminho);
+        std::string t = test::leArquivo(plataforma::caminho(painel_.edCaminho));
         for (std::size_t p; (p = t.find("\r\n")) != std::string::npos; t.erase(0, p + 2)) r.push_back(t.substr(0, p));
         EXPECT_EQ(t, "") << "every line ends with CR LF";
         return r;
@@ -327,7 +328,7 @@ TEST_F(Geracao, EachCountCheckStopsTheRunWithItsMessage) {
         EXPECT_EQ(ui_.caixas[0].texto, c.mensagem);
         EXPECT_EQ(classificacao, std::string(c.quebra).find("EDCRECHE") != std::string::npos ? 1 : 0);
         EXPECT_TRUE(painel_.linhas.empty());
-        EXPECT_FALSE(fs::exists(painel_.edCaminho)) << "the text file comes after the checks";
+        EXPECT_FALSE(fs::exists(plataforma::caminho(painel_.edCaminho))) << "the text file comes after the checks";
         fimDeExecucao();
     }
 }
@@ -363,13 +364,14 @@ TEST_F(Geracao, StopsBeforeTheChecks) {
 
 TEST_F(Geracao, BothBoxesClearedGiveAnEmptyTextFileAndNothingToExport) {
     painel_.chReceitas = false;
-    fs::create_directories(painel_.edCaminho);
-    fs::remove(painel_.edCaminho);
-    std::ofstream(painel_.edCaminho) << "linha antiga\r\n";
+    const fs::path texto = plataforma::caminho(painel_.edCaminho);
+    fs::create_directories(texto);
+    fs::remove(texto);
+    std::ofstream(texto) << "linha antiga\r\n";
     EXPECT_EQ(gera(), GeracaoAnual::Resultado::Nenhum);
     EXPECT_EQ(ui_.textos(), std::vector<std::string>{"Nenhum Arquivo para Ser Exportado....!"});
     EXPECT_TRUE(painel_.linhas.empty());
-    EXPECT_EQ(fs::file_size(painel_.edCaminho), 0u) << "an old text file is replaced";
+    EXPECT_EQ(fs::file_size(plataforma::caminho(painel_.edCaminho)), 0u) << "an old text file is replaced";
     EXPECT_EQ(ui_.aguardeMostrado, 0);
     fimDeExecucao();
 }
@@ -382,7 +384,7 @@ TEST_F(Geracao, EmptyLedgersEndEveryRevenueStepWithIcon3) {
                                           {"Gerando o Arquivo CVS da Receita", 3, {}}};
     EXPECT_EQ(painel_.linhas, linhas);
     EXPECT_EQ(ui_.textos(), std::vector<std::string>{"Nenhum Arquivo para Ser Exportado....!"});
-    EXPECT_EQ(test::leArquivo(painel_.edCaminho), "");
+    EXPECT_EQ(test::leArquivo(plataforma::caminho(painel_.edCaminho)), "");
     EXPECT_EQ(test::leArquivo(dados("IMPORTAR_RECEITA_SIOPE.XML")),
               "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"PREFIXO\" "
               "fieldtype=\"string\" WIDTH=\"2\"/><FIELD attrname=\"EMPRESA\" fieldtype=\"string\" WIDTH=\"3\"/><FIELD "
@@ -398,7 +400,7 @@ TEST_F(Geracao, EmptyLedgersEndEveryRevenueStepWithIcon3) {
 
 TEST_F(Geracao, ALineThatCannotBeWrittenStopsAndKeepsWhatWasSaved) {
     // A folder under the text file's name: it cannot be deleted nor written to.
-    fs::create_directories(fs::path(painel_.edCaminho) / "ocupado");
+    fs::create_directories(plataforma::caminho(painel_.edCaminho) / "ocupado");
     EXPECT_EQ(gera(), GeracaoAnual::Resultado::Parada);
     ASSERT_EQ(ui_.caixas.size(), 1u);
     EXPECT_EQ(ui_.caixas[0].titulo, "Warning");
@@ -481,7 +483,7 @@ TEST_F(Geracao, ARequestToEndStopsTheRunAtItsNextStepWithFilesWhole) {
         SCOPED_TRACE(c.onde);
         for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "ARQ2016"))
             if (e.path().extension() == ".XML") fs::remove(e.path());
-        fs::remove(painel_.edCaminho);
+        fs::remove(plataforma::caminho(painel_.edCaminho));
         ui_ = {};
         painel_.linhas.clear();
         painel_.chDespesas = true;
@@ -505,7 +507,7 @@ TEST_F(Geracao, ARequestToEndStopsTheRunAtItsNextStepWithFilesWhole) {
                 EXPECT_NO_THROW(datapacket::load(e.path().string())) << e.path();
             }
         }
-        EXPECT_EQ(fs::exists(painel_.edCaminho), c.linhas > 0);
+        EXPECT_EQ(fs::exists(plataforma::caminho(painel_.edCaminho)), c.linhas > 0);
         EXPECT_EQ(fs::exists(dados("IMPORTAR_DESPESA_SIOPE.XML")), c.linhas == 4);
     }
 }

@@ -1,10 +1,7 @@
 // kavi-siope-gerar as a whole, on the kinds of installation found in the field: the
 // procedures returning NUMERIC(18,2) or DOUBLE PRECISION amounts, a Brazilian locale.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +11,7 @@
 #include "support/Demo.h"
 #include "support/Isql.h"
 #include "support/Locale.h"
+#include "support/Sistema.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,24 +22,12 @@ using kavi::test::Procedimentos;
 const char* const kArquivos[] = {"ARQ2016/IMPORTAR_RECEITA_SIOPE.XML", "ARQ2016/REC_NAO_CSV_SIOPE.XML",
                                  "ARQ2016/IMPORTAR_DESPESA_SIOPE.XML", "ARQ2016/DEP_NAO_CSV_SIOPE.XML", "siope.csv"};
 
-struct Execucao {
-    int codigo = -1;
-    std::string saida;
-};
+using kavi::test::Execucao;
 
-// A whole run on the installation, the text file in it; ambiente goes before the command.
-Execucao gera(const fs::path& pasta, const std::string& opcoes, const std::string& ambiente = {}) {
-    const fs::path gerador = fs::path(KAVI_BINARY_DIR) / "src" / "cli" / "kavi-siope-gerar";
-    const std::string cmd = ambiente + " '" + gerador.string() + "' --pasta '" + pasta.string() + "' --arquivo '" +
-                            (pasta / "siope.csv").string() + "' " + opcoes + " 2>&1";
-    Execucao e;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return e;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) e.saida.append(buf.data(), n);
-    const int st = ::pclose(p);
-    e.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return e;
+// A whole run on the installation, the text file in it, with the variables added.
+Execucao gera(const fs::path& pasta, std::vector<std::string> opcoes, const kavi::test::Variaveis& ambiente = {}) {
+    opcoes.insert(opcoes.begin(), {"--pasta", pasta.string(), "--arquivo", (pasta / "siope.csv").string()});
+    return kavi::test::executa(kavi::test::programa("kavi-siope-gerar"), opcoes, ambiente, kavi::test::Saidas::Juntas);
 }
 
 // The type code of one output of a procedure (16 BIGINT, 27 DOUBLE PRECISION).
@@ -68,7 +54,7 @@ TEST(Gerador, NumericAndDoubleProceduresGiveTheSameFiles) {
         EXPECT_EQ(tipoSaida(dbl.path(), "RECEITA_NIVEL", "MES"), "27");
 
         for (const auto* t : {&numeric, &dbl}) {
-            const Execucao e = gera(t->path(), "--relatorios nao --separador ,");
+            const Execucao e = gera(t->path(), {"--relatorios", "nao", "--separador", ","});
             ASSERT_EQ(e.codigo, 0) << e.saida;
         }
         // Every file to the byte (compared without printing both files).
@@ -89,17 +75,42 @@ TEST(Gerador, NumericAndDoubleProceduresGiveTheSameFiles) {
     }
 }
 
+// Caminho_Base_Dados as users write it (without its final separator; on Windows in the
+// long-path form too): the run reads and writes the same year folder, to the same bytes.
+TEST(Gerador, EveryFormOfTheDataFolderGivesTheSameFiles) {
+    std::string referencia[std::size(kArquivos)];
+    for (const auto forma : {kavi::test::FormaCaminho::ComSeparador, kavi::test::FormaCaminho::SemSeparador,
+                             kavi::test::FormaCaminho::Longo}) {
+        SCOPED_TRACE(kavi::test::chavesLocais("dados", forma));
+        kavi::test::TempDir t;
+        kavi::test::makeDemo(t.path());
+        kavi::test::escreveIni(t.path(), forma);
+        const Execucao e = gera(t.path(), {"--relatorios", "nao"});
+        ASSERT_EQ(e.codigo, 0) << e.saida;
+        for (std::size_t i = 0; i < std::size(kArquivos); ++i) {
+            const std::string a = kavi::test::leArquivo(t / kArquivos[i]);
+            if (forma == kavi::test::FormaCaminho::ComSeparador) {
+                EXPECT_GT(a.size(), 1000u) << kArquivos[i];
+                referencia[i] = a;
+            }
+            EXPECT_TRUE(a == referencia[i]) << kArquivos[i];
+        }
+    }
+}
+
 TEST(Gerador, TheSeparatorAskedForHoldsUnderABrazilianLocaleWithPdfReports) {
+    if (const auto motivo = kavi::test::semLocalesPosix()) GTEST_SKIP() << *motivo;
     const auto locais = kavi::test::pastaLocalePtBr();
     ASSERT_TRUE(locais) << "localedef cannot build pt_BR.UTF-8 here";
     kavi::test::TempDir c, br;
     kavi::test::makeDemo(c.path());
     kavi::test::makeDemo(br.path());
-    const std::string brasil = "LOCPATH='" + locais->string() + "' LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 QT_QPA_PLATFORM=offscreen";
+    const kavi::test::Variaveis brasil = {
+        {"LOCPATH", locais->string()}, {"LANG", "pt_BR.UTF-8"}, {"LC_ALL", "pt_BR.UTF-8"}, {"QT_QPA_PLATFORM", "offscreen"}};
 
-    const Execucao emC = gera(c.path(), "--relatorios nao --separador .", "LANG=C LC_ALL=C");
+    const Execucao emC = gera(c.path(), {"--relatorios", "nao", "--separador", "."}, {{"LANG", "C"}, {"LC_ALL", "C"}});
     ASSERT_EQ(emC.codigo, 0) << emC.saida;
-    const Execucao emBr = gera(br.path(), "--relatorios pdf --separador .", brasil);
+    const Execucao emBr = gera(br.path(), {"--relatorios", "pdf", "--separador", "."}, brasil);
     if (emBr.codigo == 2 && emBr.saida.find("PDF") != std::string::npos) GTEST_SKIP() << "built without Qt";
     ASSERT_EQ(emBr.codigo, 0) << emBr.saida;
     EXPECT_TRUE(fs::exists(br / "ARQ2016" / "REC_NAO_CSV_SIOPE.PDF"));
@@ -124,7 +135,7 @@ TEST(Gerador, TheSeparatorAskedForHoldsUnderABrazilianLocaleWithPdfReports) {
     for (const char* arq : kArquivos) EXPECT_TRUE(kavi::test::leArquivo(c / arq) == kavi::test::leArquivo(br / arq)) << arq;
 
     // Without --separador, the environment's settings: a comma, also with the reports on.
-    const Execucao regional = gera(br.path(), "--relatorios pdf", brasil);
+    const Execucao regional = gera(br.path(), {"--relatorios", "pdf"}, brasil);
     ASSERT_EQ(regional.codigo, 0) << regional.saida;
     EXPECT_NE(kavi::test::leArquivo(br / "siope.csv").find(";1234567890123457,00;"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 
 #include "common/InteracaoGravada.h"
 #include "core/Errors.h"
+#include "platform/Plataforma.h"
 #include "db/Tdm.h"
 #include "generation/GeracaoAnual.h"
 #include "generation/ParametrosSiope.h"
@@ -47,7 +48,7 @@ public:
     // Nothing of a run reached the data folder or the text file.
     void nadaGravado() {
         EXPECT_FALSE(fs::exists(dir_ / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML"));
-        EXPECT_FALSE(fs::exists(painel_.edCaminho));
+        EXPECT_FALSE(fs::exists(plataforma::caminho(painel_.edCaminho)));
         EXPECT_TRUE(painel_.linhas.empty());
         EXPECT_TRUE(painel_.botaoHabilitado);
         EXPECT_EQ(ui_.aguardeMostrado, ui_.aguardeEscondido);
@@ -88,8 +89,9 @@ TEST_F(Instalacao, ParameterValuesWindows1252CannotHoldStopWithTheFieldAndTheCha
     };
     const Caso casos[] = {
         {[](Instalacao& t) {
-             fs::create_directories(t.dir_ / "saida" / "Łódź");
-             t.painel_.edCaminho = (t.dir_ / "saida" / "Łódź" / "siope.csv").string();
+             const fs::path pasta = t.dir_ / "saida" / plataforma::caminho("Łódź");
+             fs::create_directories(pasta);
+             t.painel_.edCaminho = plataforma::texto(pasta / "siope.csv");
          },
          "O caminho do arquivo texto (campo \"Salvo Arquivos em\", CAMINHO) contém o caractere ",
          "\"Ł\" (U+0141)", Controle::Caminho},

@@ -2,7 +2,6 @@
 // rows as its count query counts; the --pendencias file byte for byte; a stopped run
 // lists them after its message.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "generation/Pendencias.h"
 #include "support/Demo.h"
 #include "support/Isql.h"
+#include "support/Sistema.h"
 #include "support/TempDir.h"
 
 using namespace kavi;
@@ -62,13 +62,11 @@ protected:
         return pd::listagem(dm);
     }
     // kavi-siope-gerar on the installation; its standard error in erro.
-    int gerador(const std::string& opcoes, std::string& erro) const {
-        const fs::path log = dir_ / "stderr.txt";
-        const std::string cmd = "'" + std::string(KAVI_BINARY_DIR) + "/src/cli/kavi-siope-gerar' --pasta '" + dir_.str() +
-                                "' " + opcoes + " 2>'" + log.string() + "'";
-        const int rc = std::system(cmd.c_str());
-        erro = test::leArquivo(log);
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    int gerador(std::vector<std::string> opcoes, std::string& erro) const {
+        opcoes.insert(opcoes.begin(), {"--pasta", dir_.str()});
+        const test::Execucao e = test::executa(test::programa("kavi-siope-gerar"), opcoes);
+        erro = e.erro;
+        return e.codigo;
     }
 
     test::TempDir dir_;
@@ -154,7 +152,7 @@ TEST_F(Pendencias, CommandLineWritesTheFileByteForByteAndExitsWithItsCode) {
     test::makeDemo(dir_.path());
     const fs::path arquivo = dir_ / "pendencias.csv";
     std::string erro;
-    EXPECT_EQ(gerador("--pendencias '" + arquivo.string() + "'", erro), 0) << erro;
+    EXPECT_EQ(gerador({"--pendencias", arquivo.string()}, erro), 0) << erro;
     EXPECT_EQ(test::leArquivo(arquivo), "VERIFICACAO;EXERCICIO;TIPO;FICHA;CHAVE;CODIGO;DESCRICAO\r\n");
 
     test::isql(db(2016),
@@ -164,7 +162,7 @@ TEST_F(Pendencias, CommandLineWritesTheFileByteForByteAndExitsWithItsCode) {
                "UPDATE TABCATEC SET CONTA_SIOPE = NULL WHERE CATEC = '3.3.90.47.00';"
                "UPDATE DESDIS SET EDCRECHE = NULL, EDPREESCOLA = NULL WHERE FICHA = 33;");
     test::isql(db(2017), "UPDATE RECORC_DEDUCOES SET CONTA_SIOPE = NULL WHERE FICHA = 12;");
-    EXPECT_EQ(gerador("--pendencias '" + arquivo.string() + "'", erro), 4) << erro;
+    EXPECT_EQ(gerador({"--pendencias", arquivo.string()}, erro), 4) << erro;
     EXPECT_EQ(test::leArquivo(arquivo),
               "VERIFICACAO;EXERCICIO;TIPO;FICHA;CHAVE;CODIGO;DESCRICAO\r\n"
               "1;2016;RECEITA;1;;1112.02.00.00.00;IPTU  urbano  \xE7\xE3o\r\n"
@@ -175,7 +173,7 @@ TEST_F(Pendencias, CommandLineWritesTheFileByteForByteAndExitsWithItsCode) {
     EXPECT_FALSE(fs::exists(dir_ / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML")) << "nothing generated";
 
     // A run the first check stops shows its message, then every check's records.
-    EXPECT_EQ(gerador("--arquivo '" + (dir_ / "siope.csv").string() + "' --relatorios nao", erro), 1);
+    EXPECT_EQ(gerador({"--arquivo", (dir_ / "siope.csv").string(), "--relatorios", "nao"}, erro), 1);
     const auto mensagem = erro.find("Existem Registros sem Relacionamento na Receita Adm Direta do Exercicio Anterior.");
     const auto lista = erro.find("Pendências: 5 registro(s)");
     ASSERT_NE(mensagem, std::string::npos) << erro;

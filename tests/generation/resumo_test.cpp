@@ -17,6 +17,8 @@
 #include "generation/ResumoGeracao.h"
 #include "generation/SomaDecimal.h"
 #include "support/Demo.h"
+#include "generation/gerador.h"
+#include "support/Sistema.h"
 #include "support/TempDir.h"
 
 using namespace kavi;
@@ -25,13 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kGerador = fs::path(KAVI_BINARY_DIR) / "src" / "cli" / "kavi-siope-gerar";
-
-int gerador(const std::string& argumentos, const fs::path& log) {
-    const std::string cmd = "'" + kGerador.string() + "' " + argumentos + " >'" + log.string() + "' 2>&1";
-    const int r = std::system(cmd.c_str());
-    return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-}
+using test::gerador;
 
 // --- the exact sum
 
@@ -279,7 +275,7 @@ protected:
 TEST_F(ResumoGerador, WritesTheSummaryFileByteForByteWithoutARunAndWithoutWritingIntoTheDataFolder) {
     const auto antes = conteudo(dir_ / "ARQ2016");
     const fs::path saida = dir_ / "saida" / "resumo.csv";
-    ASSERT_EQ(gerador("--pasta '" + dir_.str() + "' --resumo '" + saida.string() + "'", dir_ / "log.txt"), 0)
+    ASSERT_EQ(gerador({"--pasta", dir_.str(), "--resumo", saida.string()}, dir_ / "log.txt"), 0)
         << test::leArquivo(dir_ / "log.txt");
     EXPECT_EQ(test::leArquivo(saida), kResumoPequeno);
     EXPECT_EQ(conteudo(dir_ / "ARQ2016"), antes);
@@ -291,18 +287,17 @@ TEST_F(ResumoGerador, WritesTheSummaryFileByteForByteWithoutARunAndWithoutWritin
 TEST_F(ResumoGerador, RefusesToWriteOverAFileOfTheRunAndReportsADamagedFile) {
     const fs::path receita = dir_ / "ARQ2016" / "IMPORTAR_RECEITA_SIOPE.XML";
     const std::string bytes = test::leArquivo(receita);
-    EXPECT_EQ(gerador("--pasta '" + dir_.str() + "' --resumo '" + receita.string() + "'", dir_ / "log.txt"), 2);
+    EXPECT_EQ(gerador({"--pasta", dir_.str(), "--resumo", receita.string()}, dir_ / "log.txt"), 2);
     EXPECT_EQ(test::leArquivo(receita), bytes);
     const fs::path texto = dir_ / "saida" / "siope.csv";
     { std::ofstream(texto) << "linhas"; }
-    EXPECT_EQ(gerador("--pasta '" + dir_.str() + "' --arquivo '" + texto.string() + "' --resumo '" + texto.string() + "'",
-                      dir_ / "log.txt"),
+    EXPECT_EQ(gerador({"--pasta", dir_.str(), "--arquivo", texto.string(), "--resumo", texto.string()}, dir_ / "log.txt"),
               2);
     EXPECT_EQ(test::leArquivo(texto), "linhas");
 
     { std::ofstream(dir_ / "ARQ2016" / "DEP_NAO_CSV_SIOPE.XML") << "nada"; }
     const fs::path saida = dir_ / "saida" / "resumo.csv";
-    EXPECT_EQ(gerador("--pasta '" + dir_.str() + "' --resumo '" + saida.string() + "'", dir_ / "log.txt"), 1);
+    EXPECT_EQ(gerador({"--pasta", dir_.str(), "--resumo", saida.string()}, dir_ / "log.txt"), 1);
     EXPECT_FALSE(fs::exists(saida));
     EXPECT_NE(test::leArquivo(dir_ / "log.txt").find("DEP_NAO_CSV_SIOPE.XML"), std::string::npos);
 
@@ -310,7 +305,7 @@ TEST_F(ResumoGerador, RefusesToWriteOverAFileOfTheRunAndReportsADamagedFile) {
     for (const char* n : {"DEP_NAO_CSV_SIOPE.XML", "IMPORTAR_DESPESA_SIOPE.XML", "IMPORTAR_RECEITA_SIOPE.XML",
                           "REC_NAO_CSV_SIOPE.XML"})
         fs::remove(dir_ / "ARQ2016" / n);
-    EXPECT_EQ(gerador("--pasta '" + dir_.str() + "' --resumo '" + saida.string() + "'", dir_ / "log.txt"), 3);
+    EXPECT_EQ(gerador({"--pasta", dir_.str(), "--resumo", saida.string()}, dir_ / "log.txt"), 3);
     EXPECT_EQ(test::leArquivo(saida), "ARQUIVO;PLANILHA;SUBFUNCAO;GRUPO;LINHAS;VALOR1;VALOR2;VALOR3;VALOR4;VALOR5\r\n");
 }
 
@@ -424,8 +419,7 @@ TEST(ResumoGeracao, ARunWithTheSummaryAgreesWithTheFilesItWrote) {
     test::makeDemo(dir.path());
     fs::create_directories(dir / "saida");
     const fs::path resumo = dir / "saida" / "resumo.csv", texto = dir / "saida" / "siope.csv";
-    ASSERT_EQ(gerador("--pasta '" + dir.str() + "' --arquivo '" + texto.string() + "' --empresa '' --resumo '" +
-                          resumo.string() + "'",
+    ASSERT_EQ(gerador({"--pasta", dir.str(), "--arquivo", texto.string(), "--empresa", "", "--resumo", resumo.string()},
                       dir / "log.txt"),
               0)
         << test::leArquivo(dir / "log.txt");

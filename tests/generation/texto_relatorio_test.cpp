@@ -9,6 +9,7 @@
 #include "generation/Regional.h"
 #include "generation/RelatorioNaoImportado.h"
 #include "support/Locale.h"
+#include "support/Sistema.h"
 
 using namespace kavi;
 using namespace kavi::generation;
@@ -42,29 +43,30 @@ TEST(LinhaTexto, CodesAmountsAndSeparators) {
 }
 
 TEST(LinhaTexto, RegionalSettingsComeFromTheLocale) {
+    if (const auto motivo = test::semLocalesPosix()) GTEST_SKIP() << *motivo;
     const char* antigos[] = {"LOCPATH", "LC_ALL", "LC_NUMERIC", "LANG"};
     std::vector<std::pair<std::string, std::optional<std::string>>> guardados;
     for (const char* n : antigos) guardados.emplace_back(n, std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
 
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_NUMERIC");
-    ::setenv("LANG", "C", 1);
+    test::defineVariavel("LC_ALL", std::nullopt);
+    test::defineVariavel("LC_NUMERIC", std::nullopt);
+    test::defineVariavel("LANG", "C");
     EXPECT_EQ(Regional::doSistema().decimal, '.');
     EXPECT_EQ(Regional::doSistema().milhar, ',');
     if (const auto locais = test::pastaLocalePtBr()) {
-        ::setenv("LOCPATH", locais->c_str(), 1);
-        ::setenv("LC_NUMERIC", "pt_BR.UTF-8", 1);
+        test::defineVariavel("LOCPATH", locais->string());
+        test::defineVariavel("LC_NUMERIC", "pt_BR.UTF-8");
         const Regional r = Regional::doSistema();
         EXPECT_EQ(r.decimal, ',');
         EXPECT_EQ(r.milhar, '.');
-        ::setenv("LC_ALL", "C", 1);  // LC_ALL wins over LC_NUMERIC
+        test::defineVariavel("LC_ALL", "C");  // LC_ALL wins over LC_NUMERIC
         EXPECT_EQ(Regional::doSistema().decimal, '.');
     } else {
         ADD_FAILURE() << "localedef cannot build pt_BR here";
     }
     // The program's own locale stays as it was.
     EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "C");
-    for (const auto& [n, v] : guardados) v ? (void)::setenv(n.c_str(), v->c_str(), 1) : (void)::unsetenv(n.c_str());
+    for (const auto& [n, v] : guardados) test::defineVariavel(n, v);
 }
 
 namespace {

@@ -1,9 +1,9 @@
 // One generation at a time per data folder (TravaGeracao): who is refused, what the
 // refused one is told, and the readers that must never see half a run.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -34,7 +34,7 @@ TEST(TravaGeracao, TheHolderIsWrittenAndASecondRunOfTheSameProgramIsRefusedNamin
         EXPECT_EQ(lido.usuario, "maria");
         EXPECT_EQ(lido.estacao, kavi::plataforma::nomeEstacao());
         EXPECT_EQ(lido.programa, "kavi-siope-gerar");
-        EXPECT_EQ(lido.processo, std::to_string(::getpid()));
+        EXPECT_EQ(lido.processo, std::to_string(kavi::plataforma::processoAtual()));
         EXPECT_EQ(lido.inicio.size(), 19u) << lido.inicio;  // dd/mm/yyyy hh:mm:ss
         EXPECT_EQ(lido.marca, trava.dono().marca);
 
@@ -58,11 +58,12 @@ TEST(TravaGeracao, TheHolderIsWrittenAndASecondRunOfTheSameProgramIsRefusedNamin
 }
 
 TEST(TravaGeracao, AnotherProcessIsToldFromTheFileAndItsDeathFreesTheFolder) {
+    if (auto r = kavi::test::Processo::semCopia()) GTEST_SKIP() << *r;
     kavi::test::TempDir dir;
     const std::string pasta = dir.str();
     auto outro = kavi::test::Processo::copia([&pasta] {
         TravaGeracao t(pasta, "maria", "kavi-siope-gerar");
-        for (;;) ::pause();
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     });
     for (int i = 0; i < 6000 && !TravaGeracao::emAndamento(pasta); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -84,6 +85,7 @@ TEST(TravaGeracao, AnotherProcessIsToldFromTheFileAndItsDeathFreesTheFolder) {
 }
 
 TEST(TravaGeracao, AHolderThatNeverWroteItsNameIsStillRefusedAndKilledFreesTheFolder) {
+    if (auto r = kavi::test::Processo::semCopia()) GTEST_SKIP() << *r;
     kavi::test::TempDir dir;
     const std::string pasta = dir.str();
     const fs::path arq = dir / TravaGeracao::ARQUIVO;
@@ -92,8 +94,8 @@ TEST(TravaGeracao, AHolderThatNeverWroteItsNameIsStillRefusedAndKilledFreesTheFo
         kavi::plataforma::TravaArquivo::Estado e;
         std::string erro;
         auto t = kavi::plataforma::TravaArquivo::obtem(arq, e, erro);
-        if (!t) ::_exit(3);
-        for (;;) ::pause();
+        if (!t) std::_Exit(3);
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     });
     std::string erro;
     for (int i = 0; i < 6000 && kavi::plataforma::testaTrava(arq, erro) != kavi::plataforma::SituacaoTrava::Travada; ++i)

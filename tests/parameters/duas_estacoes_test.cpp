@@ -25,7 +25,7 @@ using Coluna = ClassificacaoInfantil::Coluna;
 
 namespace {
 
-enum class Fim { Gravou, Recusou, EncerrouPrograma, OutroErro };
+using test::Fim;
 enum class Outra { ConfirmaDuranteAEspera, NuncaConfirma };
 
 class DuasEstacoesParametros : public ::testing::TestWithParam<Outra> {
@@ -49,15 +49,7 @@ protected:
     // other station has finished (committed) in both cases.
     template <class F>
     Fim salvaContraOutra(F&& salva) {
-        auto f = std::async(std::launch::async, [&salva] {
-            try {
-                return salva() ? Fim::Gravou : Fim::Recusou;
-            } catch (const EndProgram&) {
-                return Fim::EncerrouPrograma;
-            } catch (...) {
-                return Fim::OutroErro;
-            }
-        });
+        auto f = test::salvaAoLado([&salva] { return salva(); });
         if (GetParam() == Outra::ConfirmaDuranteAEspera) {
             EXPECT_TRUE(estacao->esperaPeloBloqueio(f)) << "the save never waited on the other station's row";
             estacao->confirma();

@@ -2,9 +2,9 @@
 // another process holding it, and the system letting it go when that process is killed.
 // (One process's own handles: plataforma_test.cpp, which runs under Wine too.)
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -45,6 +45,7 @@ bool esperaSituacao(const fs::path& arq, pl::SituacaoTrava s) {
 }  // namespace
 
 TEST(TravaArquivo, HeldByItsOpenFileAndLetGoWhenItsProcessIsKilled) {
+    if (auto r = kavi::test::Processo::semCopia()) GTEST_SKIP() << *r;
     kavi::test::TempDir dir;
     const fs::path arq = dir / "SIOPE_GERACAO.LCK";
 
@@ -54,9 +55,9 @@ TEST(TravaArquivo, HeldByItsOpenFileAndLetGoWhenItsProcessIsKilled) {
         Estado e = Estado::Falhou;
         std::string erro;
         auto t = pl::TravaArquivo::obtem(arq, e, erro);
-        if (!t || !t->escreve("USUARIO=outro\r\n", erro)) ::_exit(3);
+        if (!t || !t->escreve("USUARIO=outro\r\n", erro)) std::_Exit(3);
         pl::testaTrava(arq, erro);
-        for (;;) ::pause();
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     });
     ASSERT_TRUE(esperaSituacao(arq, pl::SituacaoTrava::Travada));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

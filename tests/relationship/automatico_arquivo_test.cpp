@@ -5,6 +5,7 @@
 #include "BaseRelacionamento.h"
 #include "core/Errors.h"
 #include "datapacket/DataPacket.h"
+#include "platform/Plataforma.h"
 
 using namespace kavi;
 using namespace kavi::relationship;
@@ -71,7 +72,7 @@ TEST_F(Automatico, ExportThenImportRoundTripsAndRevenueDiffersFromExpense) {
         const auto original = contas();
         ui.arquivos = {arquivo};
         e.exportar();
-        ASSERT_TRUE(std::filesystem::exists(arquivo + ".xml"));
+        ASSERT_TRUE(std::filesystem::exists(plataforma::caminho(arquivo + ".xml")));
         EXPECT_EQ(ui.textos().back(), texto::kExportado);
         Dataset lido = datapacket::load(arquivo + ".xml");
         ASSERT_EQ(lido.fields().size(), 2u);
@@ -153,7 +154,7 @@ TEST_F(Automatico, AForeignFileIsRefusedNamingItAndChangesNothing) {
                       vazio = (dir / "vazio.xml").string();
     datapacket::save(Dataset({Field::text("CONTA_SIOPE", 30), Field::text("CODRE", 30)}), semCodigo);
     { Dataset d({Field::text("CONTA_SIOPE", 30), Field::text("CODIGO", 30)}); datapacket::save(d, vazio); }
-    std::ofstream(texto) << "CONTA_SIOPE;CODIGO\n41112020000;1112.02.00.00.00\n";
+    std::ofstream(dir / "texto.xml") << "CONTA_SIOPE;CODIGO\n41112020000;1112.02.00.00.00\n";
 
     for (const auto& [arq, falta] : {std::pair{semCodigo, std::string("CODIGO")}, {texto, std::string()}}) {
         ui.arquivos = {arq};

@@ -5,7 +5,6 @@
 // program goes on, nothing is lost, and saving again works.
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "BaseRelacionamento.h"
 #include "core/Errors.h"
@@ -18,7 +17,7 @@ using namespace kavi::relationship;
 
 namespace {
 
-enum class Fim { Gravou, Recusou, EncerrouPrograma, OutroErro };
+using test::Fim;
 
 class DuasEstacoes : public test::BaseRelacionamento {
 protected:
@@ -37,7 +36,7 @@ protected:
         return c;
     }
     std::string gravado(const Chave& c) {
-        Dataset d = outra().query(c.select, c.chave);
+        Dataset d = outra_->con().query(c.select, c.chave);
         if (!d.first()) return "<sem linha>";
         return d.get(0).isNull() ? "<null>" : d.get(0).asText();
     }
@@ -45,51 +44,45 @@ protected:
     // The other station updates the row behind `a` and keeps its transaction open until
     // the editor's save waits on that row; then it commits. Returns how the save ended.
     Fim salvaContraOutraEstacao(const GradeRelacionamento::Atualizacao& a, const std::string& valorOutra) {
-        db::Transacao t(outra());
         db::Parametros p = a.parametros;
         p.set(0, Value(valorOutra));
-        EXPECT_EQ(outra().execute(a.sql, p), 1u);
+        EXPECT_EQ(outra_->segura(a.sql, p), 1u);
 
-        auto salvamento = std::async(std::launch::async, [this] {
-            try {
-                return editor->salvar() ? Fim::Gravou : Fim::Recusou;
-            } catch (const EndProgram&) {
-                return Fim::EncerrouPrograma;
-            } catch (...) {
-                return Fim::OutroErro;
-            }
-        });
-        // The monitoring tables show the editor's UPDATE running while it waits on the lock.
-        bool esperou = false;
-        for (int i = 0; i < 600 && !esperou; ++i) {
-            Dataset d = monitor().query(
-                "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
-                "CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH 'UPDATE '");
-            d.first();
-            esperou = d.get(0).asInt() > 0 &&
-                      salvamento.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
-            if (!esperou) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        EXPECT_TRUE(esperou) << "the editor's save never waited on the other station's row";
-        t.commit();
+        auto salvamento = test::salvaAoLado([this] { return editor->salvar(); });
+        EXPECT_TRUE(outra_->esperaPeloBloqueio(salvamento)) << "the editor's save never waited on the other station's row";
+        outra_->confirma();
         return salvamento.get();
+    }
+
+    // Changes rows `disputada` and `livre` (of different database rows) to the editor's
+    // values; `ups[0]` is the update of `disputada`, the one the other station will hold.
+    struct Disputa {
+        std::vector<GradeRelacionamento::Atualizacao> ups;
+        Chave chaveDisputada, chaveLivre;
+        std::string livreAntes;  // what the free row's relation held before any save
+    };
+    void alteraDuas(Modo modo, GradeRelacionamento& g, std::size_t disputada, std::size_t livre, Disputa& d) {
+        ASSERT_LT(livre, g.linhas());
+        g.defineConta(disputada, "41111111111");
+        g.defineConta(livre, "41222222222");
+        d.ups = g.atualizacoes();
+        ASSERT_EQ(d.ups.size(), 2u);
+        if (d.ups[0].linhas.front() != disputada) std::swap(d.ups[0], d.ups[1]);
+        d.chaveDisputada = chaveDe(modo, d.ups[0]);
+        d.chaveLivre = chaveDe(modo, d.ups[1]);
+        d.livreAntes = gravado(d.chaveLivre);
     }
 
     void SetUp() override {
         BaseRelacionamento::SetUp();
-        outra_ = std::make_unique<db::Conexao>(amb, uiOutra, db::Exercicio::Atual);
-        monitor_ = std::make_unique<db::Conexao>(amb, uiOutra, db::Exercicio::Atual);
+        outra_ = std::make_unique<test::OutraEstacao>(amb);
     }
     void TearDown() override {
         outra_.reset();
-        monitor_.reset();
         BaseRelacionamento::TearDown();
     }
 
-    test::InteracaoGravada uiOutra;
-    std::unique_ptr<db::Conexao> outra_, monitor_;  // the other station; a look at the monitoring tables
-    db::Conexao& outra() { return *outra_; }
-    db::Conexao& monitor() { return *monitor_; }
+    std::unique_ptr<test::OutraEstacao> outra_;
 };
 
 TEST_F(DuasEstacoes, ARefusedSaveKeepsEveryRowPendingSaysWhichAndTheProgramGoesOn) {
@@ -102,22 +95,16 @@ TEST_F(DuasEstacoes, ARefusedSaveKeepsEveryRowPendingSaysWhichAndTheProgramGoesO
         const std::size_t disputada = 0;
         std::size_t livre = 1;
         while (livre < g.linhas() && g.codigo(livre) == g.codigo(disputada)) ++livre;
-        ASSERT_LT(livre, g.linhas());
-        g.defineConta(disputada, "41111111111");
-        g.defineConta(livre, "41222222222");
-        auto ups = g.atualizacoes();
-        ASSERT_EQ(ups.size(), 2u);
-        if (ups[0].linhas.front() != disputada) std::swap(ups[0], ups[1]);
+        Disputa d;
+        ASSERT_NO_FATAL_FAILURE(alteraDuas(modo, g, disputada, livre, d));
         const std::size_t pendentes = g.pendentes();
-        const Chave chaveDisputada = chaveDe(modo, ups[0]), chaveLivre = chaveDe(modo, ups[1]);
-        const std::string livreAntes = gravado(chaveLivre);
         ui.caixas.clear();
 
-        EXPECT_EQ(salvaContraOutraEstacao(ups[0], "OUTRA"), Fim::Recusou);
+        EXPECT_EQ(salvaContraOutraEstacao(d.ups[0], "OUTRA"), Fim::Recusou);
         EXPECT_EQ(g.pendentes(), pendentes);
         EXPECT_EQ(g.conta(disputada), "41111111111");
-        EXPECT_EQ(gravado(chaveDisputada), "OUTRA");  // the other station's value stays
-        EXPECT_EQ(gravado(chaveLivre), livreAntes);    // the editor's whole save rolled back
+        EXPECT_EQ(gravado(d.chaveDisputada), "OUTRA");  // the other station's value stays
+        EXPECT_EQ(gravado(d.chaveLivre), d.livreAntes);  // the editor's whole save rolled back
         ASSERT_EQ(ui.caixas.size(), 1u) << ui.caixas.back().texto;
         const std::string& m = ui.caixas[0].texto;
         EXPECT_EQ(ui.caixas[0].titulo, "Atenção");
@@ -139,8 +126,8 @@ TEST_F(DuasEstacoes, ARefusedSaveKeepsEveryRowPendingSaysWhichAndTheProgramGoesO
         EXPECT_TRUE(e.salvar());
         EXPECT_EQ(ui.textos(), std::vector<std::string>{texto::kSalvoAtual});
         EXPECT_EQ(g.pendentes(), 0u);
-        EXPECT_EQ(gravado(chaveDisputada), "41111111111");
-        EXPECT_EQ(gravado(chaveLivre), "41222222222");
+        EXPECT_EQ(gravado(d.chaveDisputada), "41111111111");
+        EXPECT_EQ(gravado(d.chaveLivre), "41222222222");
     }
 }
 
@@ -174,14 +161,9 @@ TEST_F(DuasEstacoes, ASaveGivesUpOnAStationThatNeverCommitsAndHoldsNoLockWhileIt
     const std::size_t disputada = linha("1113.05.00.00.00");
     std::size_t livre = 0;
     while (livre < g.linhas() && g.codigo(livre).rfind(g.codigo(disputada).substr(0, 4), 0) == 0) ++livre;
-    ASSERT_LT(livre, g.linhas());
-    g.defineConta(disputada, "41111111111");
-    g.defineConta(livre, "41222222222");
-    auto ups = g.atualizacoes();
-    ASSERT_EQ(ups.size(), 2u);
-    if (ups[0].linhas.front() != disputada) std::swap(ups[0], ups[1]);
-    const Chave chaveDisputada = chaveDe(Modo::Receita, ups[0]), chaveLivre = chaveDe(Modo::Receita, ups[1]);
-    const std::string livreAntes = gravado(chaveLivre);
+    Disputa d;
+    ASSERT_NO_FATAL_FAILURE(alteraDuas(Modo::Receita, g, disputada, livre, d));
+    const auto& ups = d.ups;
 
     test::OutraEstacao estacao(amb);
     db::Parametros p = ups[0].parametros;
@@ -194,15 +176,7 @@ TEST_F(DuasEstacoes, ASaveGivesUpOnAStationThatNeverCommitsAndHoldsNoLockWhileIt
     ui.aoMostrar = [&] { livreAoMostrar.push_back(estacao.atualizaSemEsperar(ups[1].sql, pLivre)); };
     ui.caixas.clear();
 
-    auto salvamento = std::async(std::launch::async, [&e] {
-        try {
-            return e.salvar() ? Fim::Gravou : Fim::Recusou;
-        } catch (const EndProgram&) {
-            return Fim::EncerrouPrograma;
-        } catch (...) {
-            return Fim::OutroErro;
-        }
-    });
+    auto salvamento = test::salvaAoLado([&e] { return e.salvar(); });
     // A guard against a wait without a limit, not a measure of time.
     const bool terminou = salvamento.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
     if (!terminou) estacao.desfaz();
@@ -221,17 +195,17 @@ TEST_F(DuasEstacoes, ASaveGivesUpOnAStationThatNeverCommitsAndHoldsNoLockWhileIt
     EXPECT_EQ(m.find("\rFicha " + g.valor(livre, 1).asText() + " - "), std::string::npos) << m;
     EXPECT_NE(m.find("todas continuam pendentes"), std::string::npos) << m;
     EXPECT_EQ(g.pendentes(), 2u);
-    EXPECT_EQ(gravado(chaveLivre), livreAntes);
+    EXPECT_EQ(gravado(d.chaveLivre), d.livreAntes);
 
     // The other station finishes; saving again writes over it without waiting.
     estacao.confirma();
-    EXPECT_EQ(gravado(chaveDisputada), "OUTRA");
+    EXPECT_EQ(gravado(d.chaveDisputada), "OUTRA");
     ui.caixas.clear();
     EXPECT_TRUE(e.salvar());
     EXPECT_EQ(ui.textos(), std::vector<std::string>{texto::kSalvoAtual});
     EXPECT_EQ(ui.textosAguarde.size(), 1u);
-    EXPECT_EQ(gravado(chaveDisputada), "41111111111");
-    EXPECT_EQ(gravado(chaveLivre), "41222222222");
+    EXPECT_EQ(gravado(d.chaveDisputada), "41111111111");
+    EXPECT_EQ(gravado(d.chaveLivre), "41222222222");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Cp1252.h"
 #include "support/Unix.h"
 
 namespace kavi::test {
@@ -91,11 +92,14 @@ fs::path makeDemo(const fs::path& dir, int scale, unsigned seed, bool incompleto
         fs::copy(e.path(), dir / e.path().filename(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
-    const fs::path abs = fs::absolute(dir);
-    std::ofstream ini(dir / "KAVI.INI", std::ios::binary | std::ios::trunc);
-    ini << "[KAVI]\nAno=2016\nCaminho_Base_Dados=" << (abs / "").string() << "\nSO_Servidor=LINUX\nDLL="
-        << bibliotecaCliente() << "\n";
+    escreveIni(dir, FormaCaminho::ComSeparador);
     return dir;
+}
+
+void escreveIni(const fs::path& dir, FormaCaminho forma) {
+    std::ofstream ini(dir / "KAVI.INI", std::ios::binary | std::ios::trunc);
+    ini << cp1252::fromUtf8Lossy("[KAVI]\r\nAno=2016\r\n" + chavesLocais(dir, forma) + "DLL=" + bibliotecaCliente() +
+                                 "\r\n");
 }
 
 }  // namespace kavi::test

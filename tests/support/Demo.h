@@ -5,6 +5,8 @@
 // the cache into the caller's folder, so a test may write to its databases.
 #include <filesystem>
 
+#include "support/Sistema.h"
+
 namespace kavi::test {
 
 // What RECEITA_NIVEL and DESPESA_NIVEL return amounts as: NUMERIC(18,2), as accounting
@@ -16,6 +18,10 @@ enum class Procedimentos { Numeric, Double };
 // Returns dir.
 std::filesystem::path makeDemo(const std::filesystem::path& dir, int scale = 1, unsigned seed = 1,
                                bool incompleto = false, Procedimentos forma = Procedimentos::Numeric);
+
+// Writes the installation's KAVI.INI (Windows-1252, CR LF): year 2016, local mode on dir
+// with Caminho_Base_Dados in the form given, the client library of the tests.
+void escreveIni(const std::filesystem::path& dir, FormaCaminho forma);
 
 // The database of a year inside a demo installation: dir/ARQ<year>/KAVI<year>.FDB.
 std::filesystem::path demoDb(const std::filesystem::path& dir, int year);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/InteracaoGravada.h"
+#include "core/Errors.h"
 #include "db/Conexao.h"
 #include "db/Transacao.h"
 
@@ -70,6 +71,24 @@ private:
     db::Conexao con_, monitor_;
     std::unique_ptr<db::Transacao> transacao_;
 };
+
+// How a save run beside another station ended.
+enum class Fim { Gravou, Recusou, EncerrouPrograma, OutroErro };
+
+// Runs `salva` (true: written, false: refused and said) on a thread of its own, so that
+// the test can act as the other station while the save waits.
+template <class F>
+std::future<Fim> salvaAoLado(F salva) {
+    return std::async(std::launch::async, [salva = std::move(salva)]() mutable {
+        try {
+            return salva() ? Fim::Gravou : Fim::Recusou;
+        } catch (const EndProgram&) {
+            return Fim::EncerrouPrograma;
+        } catch (...) {
+            return Fim::OutroErro;
+        }
+    });
+}
 
 // Sets a key of section KAVI in the installation's KAVI.INI (added after the section's
 // header line).

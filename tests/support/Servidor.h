@@ -1,6 +1,7 @@
 #pragma once
 // A private Firebird server on a free loopback port (scripts/firebird-server), for the
-// tests of server mode, stopped with the object. Linux only (support/posix).
+// tests of server mode, stopped with the object. The server runs on the Unix side, also
+// for the Windows build under Wine.
 #include <filesystem>
 #include <string>
 

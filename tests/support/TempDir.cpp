@@ -8,12 +8,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Plataforma.h"
+#include "support/Sistema.h"
+
 namespace kavi::test {
 
 TempDir::TempDir() {
     // A name nobody holds: create_directory says whether this call made the folder.
     thread_local std::mt19937_64 aleatorio{std::random_device{}()};
-    const auto base = std::filesystem::temp_directory_path();
+    const auto base = pastaTemporariaBase();
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
         char nome[32];
         std::snprintf(nome, sizeof nome, "kavi-test-%012llx",
@@ -23,7 +26,7 @@ TempDir::TempDir() {
             return;
         }
     }
-    throw std::runtime_error("no temporary folder could be made in " + base.string());
+    throw std::runtime_error("no temporary folder could be made in " + plataforma::texto(base));
 }
 
 TempDir::~TempDir() {

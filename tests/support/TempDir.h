@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Plataforma.h"
+
 namespace kavi::test {
 
 class TempDir {
@@ -14,7 +16,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
+    std::string str() const { return plataforma::texto(path_); }
     std::filesystem::path operator/(const std::filesystem::path& p) const { return path_ / p; }
 
 private:

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "Pdf.h"
 #include "Registro.h"
@@ -73,16 +74,37 @@ class TfrmResumoGeracaoTest : public QObject {
     }
 
 
+    // A folder of generated files with `planilhas` expense worksheets, and the window over
+    // it once the case has put in the folder what it needs.
+    struct Caso {
+        QTemporaryDir tmp;
+        const fs::path p = tmp.path().toStdString();
+        test::InteracaoGravada ui;
+        std::optional<ui::TfrmResumoGeracao> janela;
+
+        explicit Caso(int planilhas) { pasta(p, planilhas); }
+        ui::TfrmResumoGeracao& abre() {
+            return janela.emplace(generation::ResumoGeracao::le(p.string()), 2016, "Prefeitura",
+                                  generation::Regional::comDecimal(','), ui);
+        }
+    };
+
+    // The pages the painter lays the window's report out in, measured on a PDF page.
+    static std::vector<ui::ResumoPintor::Pagina> paginasDe(const ui::TfrmResumoGeracao& janela) {
+        QTemporaryDir outra;
+        QPdfWriter medida(outra.filePath(QStringLiteral("m.pdf")));
+        medida.setPageLayout(ui::RelatorioPintor::layoutPagina());
+        return ui::ResumoPintor(janela.tabelasResumo(), janela.criticas(), "Prefeitura",
+                                generation::Regional::comDecimal(','))
+            .paginas(medida);
+    }
+
     static QString celula(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
 
 private slots:
     void tablesShowBothFilesSideBySideInTheMoneyFormat() {
-        QTemporaryDir tmp;
-        const fs::path p = tmp.path().toStdString();
-        pasta(p, 3);
-        test::InteracaoGravada ui;
-        ui::TfrmResumoGeracao janela(generation::ResumoGeracao::le(p.string()), 2016, "Prefeitura",
-                                     generation::Regional::comDecimal(','), ui);
+        Caso caso(3);
+        auto& janela = caso.abre();
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
 
@@ -118,18 +140,16 @@ private slots:
     }
 
     void savesThePdfWhereTheUserSaysAndPrints() {
-        QTemporaryDir tmp;
-        const fs::path p = tmp.path().toStdString();
-        pasta(p, 40);
+        Caso caso(40);
+        const fs::path& p = caso.p;
         std::vector<std::string> antes;
         for (const auto& e : fs::directory_iterator(p)) antes.push_back(e.path().filename().string());
 
-        test::InteracaoGravada ui;
+        auto& ui = caso.ui;
         ui::InstalaTratadorErros(ui, {});
-        ui::TfrmResumoGeracao janela(generation::ResumoGeracao::le(p.string()), 2016, "Prefeitura",
-                                     generation::Regional::comDecimal(','), ui);
+        auto& janela = caso.abre();
         janela.show();
-        const QString pdf = tmp.filePath(QStringLiteral("RESUMO.PDF"));
+        const QString pdf = caso.tmp.filePath(QStringLiteral("RESUMO.PDF"));
         ui.arquivos = {pdf.toStdString(), std::nullopt};
         QTest::mouseClick(janela.btnPdf(), Qt::LeftButton);
         QVERIFY(QFile::exists(pdf));
@@ -138,12 +158,7 @@ private slots:
         QCOMPARE(ui.caixas.size(), std::size_t(1));
         QVERIFY(ui.caixas[0].texto.find("Resumo gravado em") == 0);
 
-        QTemporaryDir outra;
-        QPdfWriter medida(outra.filePath(QStringLiteral("m.pdf")));
-        medida.setPageLayout(ui::RelatorioPintor::layoutPagina());
-        const auto paginas = ui::ResumoPintor(janela.tabelasResumo(), janela.criticas(), "Prefeitura",
-                                              generation::Regional::comDecimal(','))
-                                 .paginas(medida);
+        const auto paginas = paginasDe(janela);
         QVERIFY(paginas.size() >= 4);  // revenue, expense over at least two pages, "no críticas"
         QVERIFY(paginas.back().criticas && paginas.back().linhas.empty());
         QVERIFY(!paginas[paginas.size() - 2].criticas);
@@ -180,9 +195,8 @@ private slots:
     // Rows that break the rules: counted at the top, listed on their tab with the
     // compared amounts marked, and printed after the summary over as many pages as needed.
     void criticasAreCountedListedWithTheComparedAmountsMarkedAndPrinted() {
-        QTemporaryDir tmp;
-        const fs::path p = tmp.path().toStdString();
-        pasta(p, 1);
+        Caso caso(1);
+        const fs::path& p = caso.p;
         const std::vector<Field> campos{Field::text("PLANILHA", 6), Field::text("SUBFUNCAO", 3), Field::text("CODIGO", 20),
                                         Field::text("DESCRICAO", 80), Field::float64("VALOR1"), Field::float64("VALOR2"),
                                         Field::float64("VALOR3"), Field::float64("VALOR4"), Field::float64("VALOR5")};
@@ -196,10 +210,9 @@ private slots:
                               {"VALOR2", 10.0}, {"VALOR3", 10.5}});
         grava(p / "DEP_NAO_CSV_SIOPE.XML", campos, linhas);
 
-        test::InteracaoGravada ui;
+        auto& ui = caso.ui;
         ui::InstalaTratadorErros(ui, {});
-        ui::TfrmResumoGeracao janela(generation::ResumoGeracao::le(p.string()), 2016, "Prefeitura",
-                                     generation::Regional::comDecimal(','), ui);
+        auto& janela = caso.abre();
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         QVERIFY(janela.lblCriticas()->isVisible());
@@ -233,15 +246,10 @@ private slots:
         QCOMPARE(janela.tabelaCriticas(1)->rowCount(), 0);
 
         // Printed after the summary, all rows, each page numbered over the whole report.
-        const QString pdf = tmp.filePath(QStringLiteral("RESUMO.PDF"));
+        const QString pdf = caso.tmp.filePath(QStringLiteral("RESUMO.PDF"));
         ui.arquivos = {pdf.toStdString()};
         QTest::mouseClick(janela.btnPdf(), Qt::LeftButton);
-        QTemporaryDir outra;
-        QPdfWriter medida(outra.filePath(QStringLiteral("m.pdf")));
-        medida.setPageLayout(ui::RelatorioPintor::layoutPagina());
-        const auto paginas = ui::ResumoPintor(janela.tabelasResumo(), janela.criticas(), "Prefeitura",
-                                              generation::Regional::comDecimal(','))
-                                 .paginas(medida);
+        const auto paginas = paginasDe(janela);
         std::size_t paginasCriticas = 0, linhasCriticas = 0;
         for (const auto& pg : paginas) {
             if (!pg.criticas) continue;
@@ -256,12 +264,8 @@ private slots:
     }
 
     void noCriticasIsSaid() {
-        QTemporaryDir tmp;
-        const fs::path p = tmp.path().toStdString();
-        pasta(p, 2);
-        test::InteracaoGravada ui;
-        ui::TfrmResumoGeracao janela(generation::ResumoGeracao::le(p.string()), 2016, "Prefeitura",
-                                     generation::Regional::comDecimal(','), ui);
+        Caso caso(2);
+        auto& janela = caso.abre();
         QCOMPARE(janela.lblCriticas()->text(), QStringLiteral("Críticas: nenhuma linha dos arquivos quebra as regras."));
         QCOMPARE(janela.abas()->tabText(1), QStringLiteral("Críticas (0)"));
         QCOMPARE(janela.tabelaCriticas(0)->rowCount(), 0);

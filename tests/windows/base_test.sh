@@ -6,15 +6,7 @@
 # has accents and its KAVI.INI is a Windows one (Windows-1252, CR LF, a Windows path).
 #   base_test.sh WINDOWS_BIN LINUX_BUILD BRIDGE_DIR
 set -uo pipefail
-bin="$1"; linux="$2"; ponte="$3"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-tmp="$(mktemp -d)"
-export WINEPREFIX="$tmp/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEDLLPATH="$ponte"
-export FIREBIRD_LOCK="$tmp/lock" KAVI_MAKE_DEMO="$linux/fixtures/kavi-make-demo"
-trap 'wineserver -k >/dev/null 2>&1; rm -rf "$tmp"' EXIT
-mkdir -p "$FIREBIRD_LOCK"
-. "$(dirname "$0")/comum.sh"
-wineboot -i >/dev/null 2>&1
+. "$(dirname "$0")/ponte.sh"
 
 # instala NAME MAKE_DEMO_OPTIONS...: the demo in $tmp/linux/NAME and a copy for Windows.
 instala() {

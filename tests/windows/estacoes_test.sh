@@ -5,16 +5,9 @@
 # a run killed midway (SIGKILL) leaves nothing that refuses the next.
 #   estacoes_test.sh WINDOWS_BIN LINUX_BUILD BRIDGE_DIR
 set -uo pipefail
-bin="$1"; linux="$2"; ponte="$3"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-tmp="$(mktemp -d)"
-export WINEPREFIX="$tmp/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEDLLPATH="$ponte"
-export FIREBIRD_LOCK="$tmp/lock" KAVI_MAKE_DEMO="$linux/fixtures/kavi-make-demo"
+. "$(dirname "$0")/ponte.sh"
 pids=()
-trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; wineserver -k >/dev/null 2>&1; rm -rf "$tmp"' EXIT
-mkdir -p "$FIREBIRD_LOCK"
-. "$(dirname "$0")/comum.sh"
-wineboot -i >/dev/null 2>&1
+trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; limpa' EXIT
 
 arquivos=(SIOPE.CSV ARQ2016/IMPORTAR_RECEITA_SIOPE.XML ARQ2016/IMPORTAR_DESPESA_SIOPE.XML
           ARQ2016/REC_NAO_CSV_SIOPE.XML ARQ2016/DEP_NAO_CSV_SIOPE.XML)

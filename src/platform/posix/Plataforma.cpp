@@ -101,6 +101,8 @@ void liberaBiblioteca(void* biblioteca) { ::dlclose(biblioteca); }
 std::string bibliotecaClienteConexao() { return "libfbclient.so.2"; }
 std::string bibliotecaClienteSonda() { return "libfbclient.so.2"; }
 
+std::string nomeBaseParaCliente(const std::string& nome) { return nome; }
+
 Separadores separadoresRegionais() {
     // A locale object of the environment's settings, read without changing the program's own.
     Separadores s;

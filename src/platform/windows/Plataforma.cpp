@@ -9,6 +9,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavi::plataforma {
@@ -50,6 +52,10 @@ std::string textoErro(DWORD codigo) {
 }
 
 std::wstring longo(const std::filesystem::path& p) {
+    // A name already in that form stays as it is: absolute() takes it for a relative one
+    // and puts the current drive before it ("Z:\?\C:\...").
+    std::wstring dado = p.wstring();
+    if (dado.rfind(L"\\\\?\\", 0) == 0) return dado;
     return formaLonga(std::filesystem::absolute(p).make_preferred().wstring());
 }
 
@@ -205,6 +211,17 @@ void liberaBiblioteca(void* biblioteca) { FreeLibrary(static_cast<HMODULE>(bibli
 
 std::string bibliotecaClienteConexao() { return "gds32.DLL"; }
 std::string bibliotecaClienteSonda() { return "fbclient.dll"; }
+
+std::string nomeBaseParaCliente(const std::string& nome) {
+    const auto comeca = [&](std::string_view prefixo) {
+        return nome.size() >= prefixo.size() &&
+               std::equal(prefixo.begin(), prefixo.end(), nome.begin(),
+                          [](char p, char c) { return p == std::toupper(static_cast<unsigned char>(c)); });
+    };
+    if (comeca("\\\\?\\UNC\\")) return "\\\\" + nome.substr(8);
+    if (comeca("\\\\?\\") && nome.size() > 6 && nome[5] == ':') return nome.substr(4);
+    return nome;
+}
 
 Separadores separadoresRegionais() {
     auto le = [](LCTYPE tipo) -> char {

@@ -26,6 +26,9 @@ Processo Processo::copia(const std::function<void()>& corpo) {
     return Processo(pid);
 }
 
+std::optional<std::string> Processo::semCopia() { return std::nullopt; }
+std::optional<std::string> Processo::semFimImediato() { return std::nullopt; }
+
 Processo Processo::executa(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
                            const std::filesystem::path& saida, const std::vector<std::string>& ambiente) {
     const pid_t pid = ::fork();
