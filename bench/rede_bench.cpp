@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -147,7 +148,7 @@ struct Medida {
 };
 
 struct Resultado {
-    Medida execucao, abreReceita, abreDespesa, salva;
+    Medida execucao, abreReceita, abreDespesa, abreNova, salva;
     bool identicos = true;
     std::string diferente;
 };
@@ -165,36 +166,43 @@ void iniServidor(const fs::path& pasta, int porta) {
                                   "/\r\nSO_Servidor=LINUX\r\nDLL=\r\n");
 }
 
-// The editor's page open (a fresh data module each time, as a window opening) and the
+// The editor's window opening as in the program, whose data module is connected from its
+// start (each window a new editor on it), then with a data module of its own that has to
+// connect (the first window after the connection was lost or KAVI.INI changed); and the
 // save of `linhas` changed rows, then of the same rows put back.
 void mede(Resultado& r, const fs::path& pasta, const Proxy& proxy, int vezes, std::size_t linhasSalvas) {
     config::Ambiente amb;
     amb.pastaPrograma = pasta.string() + "/";
     Quieta ui;
+    db::Tdm programa(amb, ui);
+    programa.qrCliente();
+    auto abre = [&](db::Tdm& dm, relationship::Modo modo, Medida& m) {
+        const long v0 = proxy.voltas();
+        const double t0 = agora();
+        auto e = std::make_unique<relationship::EditorRelacionamento>(dm, ui, modo, errors::ConsultasAtualizacao{});
+        e->FormShow();
+        m.s.push_back(agora() - t0);
+        m.voltas.push_back(proxy.voltas() - v0);
+        return e;
+    };
     for (int i = 0; i < vezes; ++i) {
-        for (auto modo : {relationship::Modo::Receita, relationship::Modo::Despesa}) {
+        abre(programa, relationship::Modo::Despesa, r.abreDespesa);
+        {
             db::Tdm dm(amb, ui);
-            const long v0 = proxy.voltas();
-            const double t0 = agora();
-            relationship::EditorRelacionamento e(dm, ui, modo, errors::ConsultasAtualizacao{});
-            e.FormShow();
-            Medida& m = modo == relationship::Modo::Receita ? r.abreReceita : r.abreDespesa;
-            m.s.push_back(agora() - t0);
-            m.voltas.push_back(proxy.voltas() - v0);
-            if (modo != relationship::Modo::Receita) continue;
-
-            auto& g = e.grade();
-            const std::size_t n = std::min(linhasSalvas, g.linhas());
-            std::vector<std::string> originais;
-            for (std::size_t l = 0; l < n; ++l) originais.push_back(g.conta(l));
-            for (int volta = 0; volta < 2; ++volta) {
-                for (std::size_t l = 0; l < n; ++l) g.defineConta(l, volta == 0 ? "41990990001" : originais[l]);
-                const long s0 = proxy.voltas();
-                const double t1 = agora();
-                if (!e.salvar()) std::fprintf(stderr, "a gravação falhou\n");
-                r.salva.s.push_back(agora() - t1);
-                r.salva.voltas.push_back(proxy.voltas() - s0);
-            }
+            abre(dm, relationship::Modo::Receita, r.abreNova);
+        }
+        auto e = abre(programa, relationship::Modo::Receita, r.abreReceita);
+        auto& g = e->grade();
+        const std::size_t n = std::min(linhasSalvas, g.linhas());
+        std::vector<std::string> originais;
+        for (std::size_t l = 0; l < n; ++l) originais.push_back(g.conta(l));
+        for (int volta = 0; volta < 2; ++volta) {
+            for (std::size_t l = 0; l < n; ++l) g.defineConta(l, volta == 0 ? "41990990001" : originais[l]);
+            const long s0 = proxy.voltas();
+            const double t1 = agora();
+            if (!e->salvar()) std::fprintf(stderr, "a gravação falhou\n");
+            r.salva.s.push_back(agora() - t1);
+            r.salva.voltas.push_back(proxy.voltas() - s0);
         }
     }
 }
@@ -273,16 +281,17 @@ int main(int argc, char** argv) {
                                   "/\r\nSO_Servidor=LINUX\r\nDLL=\r\n");
 
     std::printf("escala %d, %d vez(es) cada, mediana; modo local: execução %.2f s\n", escala, vezes, *tLocal);
-    std::printf("%-34s %12s %8s %12s %8s %8s\n", "", "0 ms", "voltas", std::to_string(atraso).append(" ms").c_str(),
+    std::printf("%-40s %12s %8s %12s %8s %8s\n", "", "0 ms", "voltas", std::to_string(atraso).append(" ms").c_str(),
                 "voltas", "razão");
     auto linha = [&](const char* nome, const Medida Resultado::*m) {
         const Medida &a = res[0].*m, &b = res[1].*m;
-        std::printf("%-34s %10.3f s %8ld %10.3f s %8ld %8.2f\n", nome, a.mediana(), a.voltasMediana(), b.mediana(),
+        std::printf("%-40s %10.3f s %8ld %10.3f s %8ld %8.2f\n", nome, a.mediana(), a.voltasMediana(), b.mediana(),
                     b.voltasMediana(), b.mediana() / a.mediana());
     };
     linha("execução inteira (kavi-siope-gerar)", &Resultado::execucao);
-    linha("editor: abrir a página (receita)", &Resultado::abreReceita);
-    linha("editor: abrir a página (despesa)", &Resultado::abreDespesa);
+    linha("editor: abrir (receita)", &Resultado::abreReceita);
+    linha("editor: abrir (despesa)", &Resultado::abreDespesa);
+    linha("editor: abrir (receita), conexão nova", &Resultado::abreNova);
     linha("editor: salvar 20 linhas", &Resultado::salva);
     for (int k = 0; k < 2; ++k)
         std::printf("arquivos a %d ms iguais aos do modo local: %s\n", atrasos[k],

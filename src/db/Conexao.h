@@ -4,6 +4,7 @@
 // it connects, prepares itself from KAVI.INI: reads Ano and DLL afresh and probes the
 // database file first.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ public:
     void abre();
     // Closes at any time; a transaction still open is rolled back. Never throws.
     void fecha();
+    // Closes unless KAVI.INI, read afresh, still names the open attachment's database,
+    // client library and credentials, with no transaction or single read under way:
+    // then the attachment stays (only a statement kept prepared is released), which is
+    // what closing and preparing again would reach (the probe included, the file being
+    // held open), and should its link have died meanwhile the next query connects afresh
+    // and reads again. Never throws.
+    void confere() noexcept;
     bool conectada() const;
 
     // All rows of a SELECT (or selectable procedure), fields from the result's metadata.
@@ -63,7 +71,13 @@ public:
 
 private:
     friend class Transacao;
-    void prepara();
+    // What a connection made now would attach to: KAVI.INI read afresh, nothing probed.
+    struct Destino {
+        std::string ano, arquivo, local, biblioteca, bibliotecaSonda, usuario, senha;
+    };
+    Destino destino() const;
+    [[noreturn]] void sondaFalhou(const Destino& d, const std::string& causa);
+    Dataset consulta(const std::string& sql, const Parametros& params);
     void paraAntecipacao() noexcept;
 
     config::Ambiente amb_;
@@ -71,11 +85,14 @@ private:
     Exercicio exercicio_;
     std::string local_;
     std::string biblioteca_;
+    std::string usuario_, senha_;
     std::unique_ptr<Ligacao> ligacao_;
+    bool verificar_ = false;  // kept by confere() and not used since
     Transacao* transacao_ = nullptr;  // the open explicit transaction, if any
     bool leituraUnica_ = false;
     Firebird::ITransaction* leitura_ = nullptr;  // the snapshot, once begun
     std::unique_ptr<Antecipacao> antecipacao_;
+    std::future<void> fimLeitura_;  // the snapshot's end, under way
 };
 
 }  // namespace kavi::db

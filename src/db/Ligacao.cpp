@@ -768,6 +768,12 @@ std::uint64_t Ligacao::executa(ITransaction* tra, const std::string& sql, const 
     });
 }
 
+bool ligacaoPerdida(const DatabaseError& e) {
+    // erro() words every lost link so, whatever code came first.
+    return perdaDeConexao(e.gdsCode()) ||
+           std::string_view(e.what()).find("Unable to complete network request") != std::string_view::npos;
+}
+
 void Ligacao::esquecePreparado() noexcept {
     if (preparado_) preparado_->release();
     preparado_ = nullptr;

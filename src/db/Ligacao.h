@@ -2,6 +2,7 @@
 // One Firebird attachment through a client library loaded at run time. Private to
 // src/db: the rest of the program sees Conexao, Transacao and the probe.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "config/Config.h"
@@ -67,16 +68,25 @@ public:
 
     // Detaches now (a dead attachment is released); later calls fail.
     void desliga() noexcept;
+    // Releases the statement kept prepared by executa (it holds its tables in use).
+    void esquecePreparado() noexcept;
 
 private:
     ClienteFb& cli_;
     std::string host_;  // for the text of a lost connection
     Firebird::IAttachment* att_ = nullptr;
     // The last statement executa ran, kept prepared for the next one of the same text.
-    void esquecePreparado() noexcept;
     Firebird::IStatement* preparado_ = nullptr;
     std::string preparadoSql_;
     int esperaBloqueio_ = config::kEsperaBloqueioPadrao;
 };
+
+// The probe's attachment (see TestaBaseDados), left open for the caller: null, with the
+// cause in `causa`, when it failed. Never throws.
+std::unique_ptr<Ligacao> ligaComoSonda(const std::string& biblioteca, const std::string& local,
+                                       const Credenciais& cred, std::string& causa) noexcept;
+
+// An error that says the link to the server is gone (see erro() in Ligacao.cpp).
+bool ligacaoPerdida(const DatabaseError& e);
 
 }  // namespace kavi::db

@@ -1,5 +1,7 @@
 #pragma once
+#include <future>
 #include <string>
+#include <thread>
 
 #include "config/Config.h"
 
@@ -13,5 +15,23 @@ bool TestaBaseDados(const config::Ambiente& amb, const std::string& fileName, co
 // FalhaLigacao in Ligacao.h); `causa` is left as it was on success.
 bool TestaBaseDados(const config::Ambiente& amb, const std::string& fileName, const std::string& kind,
                     std::string& causa);
+
+// TestaBaseDados begun now on a thread of its own, for an answer wanted later: the answer
+// is there once the attachment is made, and the detach goes on meanwhile (the destructor
+// waits for it), so that a caller on a slow link waits for neither longer than it must.
+class SondaAntecipada {
+public:
+    SondaAntecipada(const config::Ambiente& amb, std::string fileName, std::string kind);
+    ~SondaAntecipada();
+    SondaAntecipada(const SondaAntecipada&) = delete;
+    SondaAntecipada& operator=(const SondaAntecipada&) = delete;
+    // Waits for the attachment; asked once.
+    bool resposta();
+
+private:
+    std::promise<bool> promessa_;
+    std::future<bool> resposta_;
+    std::thread thread_;
+};
 
 }  // namespace kavi::db

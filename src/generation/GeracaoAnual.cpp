@@ -3,6 +3,8 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "config/Arquivo.h"
 #include "config/Config.h"
@@ -233,8 +235,16 @@ bool GeracaoAnual::verificacoes() {
         {true, Q3, "TOT_DEDUZ", "Exsistem Registros sem Relacionamento na Receita de Dedução Adm Direta do Exercicio Atual."},
         {false, Q4, "TOT", "Existe Fichas de Educação Infantil, Informe se são \"Creche\" ou \"Pré-Escola\""},
     };
+    // Each year's checks run ahead on its own attachment, taken in the order above; those
+    // after a check that stops the run are dropped unread. The next year's connection is
+    // made where its first check comes, so that its warning keeps its place.
+    std::vector<std::string> atual, seguinte;
+    for (const Verificacao& v : lista) (v.seguinte ? seguinte : atual).push_back(v.sql);
+    dm_.conexao().antecipa(atual);
+    bool seguinteAntecipada = false;
     for (const Verificacao& v : lista) {
         paraSeEncerrando();
+        if (v.seguinte && !std::exchange(seguinteAntecipada, true)) dm_.conexaoSeg().antecipa(seguinte);
         Dataset d = v.seguinte ? dm_.qrAux_Seg(v.sql) : dm_.qrAux_Atu(v.sql);
         d.first();
         if (d.get(v.coluna).asInt() < 1) continue;

@@ -1,7 +1,7 @@
 #include "relationship/EditorRelacionamento.h"
 
 #include <filesystem>
-#include <future>
+#include <optional>
 #include <set>
 
 #include "config/Arquivo.h"
@@ -79,7 +79,7 @@ EditorRelacionamento::EditorRelacionamento(db::Tdm& dm, Interacao& ui, Modo modo
       modo_(modo),
       consultas_(std::move(consultas)),
       grades_{GradeRelacionamento(modo, kPaginaAtual), GradeRelacionamento(modo, kPaginaSeguinte)} {
-    dm_.conexao().fecha();
+    dm_.conexao().confere();
 }
 
 EditorRelacionamento::~EditorRelacionamento() = default;
@@ -152,7 +152,19 @@ void EditorRelacionamento::FormShow() {
     // Both years' records and the year's template: seconds on a server across the network.
     Aguarde aguarde(ui_);
     // Over a slow link every round trip shows: the year and the page are read in one
-    // transaction, and the next-year probe, an attachment of its own, runs meanwhile.
+    // transaction, and the next-year probe, an attachment of its own, runs meanwhile,
+    // begun at once for the year KAVI.INI names, which CADCLI's is but for a mistake
+    // (then the probe is made again for the year read).
+    auto sondaSeguinte = [this](int ano) {
+        return std::make_unique<db::SondaAntecipada>(dm_.ambiente(), "KAVI" + std::to_string(ano + 1) + ".FDB", "DS");
+    };
+    std::optional<int> anoSondado;
+    std::unique_ptr<db::SondaAntecipada> descartada;  // one whose year was not CADCLI's
+    try {
+        anoSondado = config::AnoKavi(dm_.ambiente());
+        sonda_ = sondaSeguinte(*anoSondado);
+    } catch (const AppError&) {
+    }
     db::Conexao& con = dm_.conexao();
     con.leituraUnica(true);
     struct Fim {
@@ -160,12 +172,13 @@ void EditorRelacionamento::FormShow() {
         ~Fim() { c.leituraUnica(false); }
     } fim{con};
     ano_ = leAno();
-    auto sonda = std::async(std::launch::async, [amb = dm_.ambiente(), arquivo = "KAVI" + std::to_string(ano_ + 1) + ".FDB"] {
-        return db::TestaBaseDados(amb, arquivo, "DS");
-    });
+    if (anoSondado != ano_) {
+        descartada = std::move(sonda_);
+        sonda_ = sondaSeguinte(ano_);
+    }
     pagina_ = kPaginaAtual;
     carregaPagina(kPaginaAtual);
-    seguinte_ = sonda.get();
+    seguinte_ = sonda_->resposta();
     carregaModelo();
 }
 
@@ -281,6 +294,12 @@ bool EditorRelacionamento::mudaPagina(int nova) {
         if (!salvaPagina(antiga, true)) return false;
     }
     Aguarde aguarde(ui_);
+    // As at the opening: the year and the page each in one read of their database.
+    dm_.leituraUnica(true);
+    struct Fim {
+        db::Tdm& dm;
+        ~Fim() { dm.leituraUnica(false); }
+    } fim{dm_};
     if (modo_ == Modo::Despesa) ano_ = leAno();
     carregaPagina(nova);
     pagina_ = nova;

@@ -18,6 +18,9 @@
 namespace kavi::generation {
 class TemplateIndex;
 }
+namespace kavi::db {
+class SondaAntecipada;
+}
 
 namespace kavi::relationship {
 
@@ -102,6 +105,8 @@ private:
     bool seguinte_ = false;
     bool modeloExiste_ = false;
     std::unique_ptr<generation::TemplateIndex> indice_;
+    // The next-year probe of FormShow; its detach may still be under way.
+    std::unique_ptr<db::SondaAntecipada> sonda_;
     std::string status_;
     Filtro filtro_ = Filtro::Todos;
     void aplicaFiltro(GradeRelacionamento& g);

@@ -70,6 +70,45 @@ TEST(ConexaoTest, OpensOnFirstUseAndPreparesAgainOnEveryConnection) {
     EXPECT_TRUE(ui.caixas.empty());
 }
 
+// The editor's window keeps the open attachment while KAVI.INI, read afresh, still names it
+// (a session variable tells the same attachment from a new one), and connects anew otherwise.
+TEST(ConexaoTest, CheckingAgainstKaviIniKeepsTheAttachmentOnlyWhileItStillNamesIt) {
+    Instalacao inst;
+    inst.criaAno(2016, cadcli("PREFEITURA A", "2016"));
+    inst.criaAno(2017, cadcli("PREFEITURA B", "2017"));
+    struct Caso {
+        const char* nome;
+        std::string ini;
+        bool leituraUnica;
+        bool mantida;
+        const char* mexer;
+    };
+    const Caso casos[] = {
+        {"unchanged", "Ano=2016\r\n", false, true, "2016"},
+        {"another year", "Ano=2017\r\n", false, false, "2017"},
+        {"another client library", "Ano=2016\r\nDLL=" + test::nomesBiblioteca().porCaminho + "\r\n", false, false,
+         "2016"},
+        {"a single read under way", "Ano=2016\r\n", true, false, "2016"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        inst.ini("Ano=2016\r\n");
+        test::InteracaoGravada ui;
+        Tdm dm(inst.amb, ui);
+        dm.qrAux_Atu("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MARCA', 'A') FROM RDB$DATABASE");
+        dm.conexao().leituraUnica(c.leituraUnica);
+        inst.ini(c.ini);
+        dm.conexao().confere();
+        EXPECT_EQ(dm.conexao().conectada(), c.mantida);
+        dm.conexao().leituraUnica(false);
+        Dataset d = dm.qrAux_Atu("SELECT RDB$GET_CONTEXT('USER_SESSION', 'MARCA') AS MARCA, MEXER FROM CADCLI");
+        ASSERT_TRUE(d.first());
+        EXPECT_EQ(d.get("MARCA").isNull(), !c.mantida);
+        EXPECT_EQ(d.get("MEXER").asText(), c.mexer);
+        EXPECT_TRUE(ui.caixas.empty());
+    }
+}
+
 // Caminho_Base_Dados as users write it: with its final separator, without it, and (on
 // Windows) in the long-path form \\?\C:\...; the installation's folder holds accents and blanks there.
 TEST(ConexaoTest, EveryFormOfTheDataFolderReachesBothYears) {

@@ -112,3 +112,23 @@ TEST_F(ServidorTest, ConnectsRefusesAWrongPasswordAndReconnectsAfterALostServer)
     ASSERT_TRUE(c.first());
     EXPECT_EQ(c.get("CLNT1").asText(), "PREFEITURA");
 }
+
+// The editor's window keeps the open attachment (Conexao::confere) where it used to connect
+// anew: a server restarted meanwhile must not show, on that first read only.
+TEST_F(ServidorTest, AKeptAttachmentWhoseServerRestartedIsReplacedOnItsFirstRead) {
+    test::InteracaoGravada ui;
+    Tdm dm(inst.amb, ui);
+    ASSERT_TRUE(dm.qrCliente().first());
+    ASSERT_EQ(servidor("stop"), 0);
+    ASSERT_EQ(servidor("start"), 0);
+    dm.conexao().confere();
+    Dataset c = dm.qrCliente();
+    ASSERT_TRUE(c.first());
+    EXPECT_EQ(c.get("CLNT1").asText(), "PREFEITURA");
+    EXPECT_TRUE(ui.caixas.empty());
+
+    ASSERT_EQ(servidor("stop"), 0);
+    ASSERT_EQ(servidor("start"), 0);
+    EXPECT_THROW(dm.qrCliente(), DatabaseError);  // a link lost at any other time is reported
+}
+

@@ -282,12 +282,14 @@ TEST_F(Geracao, EntityFilterKeepsOneEntityAndRefusesAnythingButANumber) {
     }
 }
 
-// Each count check stops the run with its message when one record breaks it.
+// Each count check stops the run with its message when one record breaks it; a first check
+// that stops the run comes before the next year's database is looked for.
 TEST_F(Geracao, EachCountCheckStopsTheRunWithItsMessage) {
     struct Caso {
         int ano;
         const char* quebra;
         const char* mensagem;
+        bool semSeguinte = false;
     };
     const Caso casos[] = {
         {2016, "UPDATE RECDIS SET CONTA_SIOPE = NULL WHERE FICHA = 1;",
@@ -304,11 +306,14 @@ TEST_F(Geracao, EachCountCheckStopsTheRunWithItsMessage) {
          "Exsistem Registros sem Relacionamento na Receita de Dedução Adm Direta do Exercicio Atual."},
         {2016, "UPDATE DESDIS SET EDCRECHE = NULL, EDPREESCOLA = NULL WHERE CFPRO LIKE '12.365%';",
          "Existe Fichas de Educação Infantil, Informe se são \"Creche\" ou \"Pré-Escola\""},
+        {2016, "UPDATE RECDIS SET CONTA_SIOPE = NULL WHERE FICHA = 1;",
+         "Existem Registros sem Relacionamento na Receita Adm Direta do Exercicio Anterior.", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensagem);
         test::makeDemo(dir_.path());
         test::isql(db(c.ano), c.quebra);
+        if (c.semSeguinte) fs::remove(db(2017));
         ui_.caixas.clear();
         int classificacao = 0;
         GeracaoAnual::Ganchos g;

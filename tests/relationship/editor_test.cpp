@@ -60,6 +60,33 @@ TEST_F(Editor, OpensEachModeWithItsRowsCountAndNextYearPage) {
     EXPECT_EQ(ui.aguardeMostrado, ui.aguardeEscondido);
 }
 
+// The next-year page is offered when the database after CADCLI's year opens (in the folder
+// of the year after KAVI.INI's); KAVI.INI's year (2016 here) is CADCLI's but for a mistake,
+// and must not decide which file is probed.
+TEST_F(Editor, TheNextYearPageFollowsTheDatabaseAfterTheYearCadcliNames) {
+    struct Caso {
+        const char* mexer;
+        int ano;
+        bool comSeguinte;  // KAVI2017.FDB in place
+        bool oferecida;
+    };
+    const Caso casos[] = {
+        {"2016", 2016, false, false},
+        {"2015", 2015, true, false},  // ARQ2017/KAVI2016.FDB
+        {"2017", 2017, true, false},  // ARQ2017/KAVI2018.FDB
+    };
+    const std::filesystem::path seguinte = base(2017), guardada = base(2017).string() + ".guardada";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mexer);
+        sql(std::string("UPDATE CADCLI SET MEXER = '") + c.mexer + "';");
+        if (!c.comSeguinte) std::filesystem::rename(seguinte, guardada);
+        EXPECT_EQ(abre(Modo::Receita).seguinteDisponivel(), c.oferecida);
+        EXPECT_EQ(editor->ano(), c.ano);
+        editor.reset();
+        if (!c.comSeguinte) std::filesystem::rename(guardada, seguinte);
+    }
+}
+
 TEST_F(Editor, MissingTemplateIsReportedAndNoListOpens) {
     std::filesystem::remove(dir / "QUADREL" / "SIOPE_RECEITA_2016.XML");
     auto& e = abre(Modo::Receita);
