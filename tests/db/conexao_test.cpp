@@ -76,6 +76,9 @@ TEST(ConexaoTest, CheckingAgainstKaviIniKeepsTheAttachmentOnlyWhileItStillNamesI
     Instalacao inst;
     inst.criaAno(2016, cadcli("PREFEITURA A", "2016"));
     inst.criaAno(2017, cadcli("PREFEITURA B", "2017"));
+    // The same client under another name than the installation's.
+    const test::NomesBiblioteca n = test::nomesBiblioteca();
+    const std::string outra = test::bibliotecaCliente() == n.porCaminho ? n.porNome : n.porCaminho;
     struct Caso {
         const char* nome;
         std::string ini;
@@ -86,8 +89,7 @@ TEST(ConexaoTest, CheckingAgainstKaviIniKeepsTheAttachmentOnlyWhileItStillNamesI
     const Caso casos[] = {
         {"unchanged", "Ano=2016\r\n", false, true, "2016"},
         {"another year", "Ano=2017\r\n", false, false, "2017"},
-        {"another client library", "Ano=2016\r\nDLL=" + test::nomesBiblioteca().porCaminho + "\r\n", false, false,
-         "2016"},
+        {"another client library", "Ano=2016\r\nDLL=" + outra + "\r\n", false, false, "2016"},
         {"a single read under way", "Ano=2016\r\n", true, false, "2016"},
     };
     for (const Caso& c : casos) {

@@ -75,7 +75,9 @@ TEST_F(Editor, TheNextYearPageFollowsTheDatabaseAfterTheYearCadcliNames) {
         {"2015", 2015, true, false},  // ARQ2017/KAVI2016.FDB
         {"2017", 2017, true, false},  // ARQ2017/KAVI2018.FDB
     };
-    const std::filesystem::path seguinte = base(2017), guardada = base(2017).string() + ".guardada";
+    const std::filesystem::path seguinte = base(2017);
+    std::filesystem::path guardada = seguinte;
+    guardada += ".guardada";
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mexer);
         sql(std::string("UPDATE CADCLI SET MEXER = '") + c.mexer + "';");
