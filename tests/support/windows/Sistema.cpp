@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <map>
+#include <string>
 #include <stdexcept>
 
 #include "platform/Plataforma.h"
@@ -85,9 +86,11 @@ fs::path programa(const std::string& nome) {
 
 namespace {
 
-// Starts `prog` with its standard handles; the caller closes the handles it gave.
+// Starts `prog` with its standard handles; the caller closes the handles it gave. On failure
+// hProcess is null and `falha` holds the system's error code. Under Wine a start now and then
+// fails once while another process is starting or ending, so a failed start is tried again.
 PROCESS_INFORMATION inicia(const fs::path& prog, const std::vector<std::string>& argumentos, const Variaveis& ambiente,
-                           HANDLE entrada, HANDLE saida, HANDLE erro) {
+                           HANDLE entrada, HANDLE saida, HANDLE erro, DWORD& falha) {
     std::wstring linha = argumento(prog.wstring());
     for (const auto& a : argumentos) linha += L" " + argumento(largo(a));
     std::wstring bloco = blocoAmbiente(ambiente);
@@ -98,10 +101,23 @@ PROCESS_INFORMATION inicia(const fs::path& prog, const std::vector<std::string>&
     si.hStdOutput = saida;
     si.hStdError = erro;
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(prog.wstring().c_str(), linha.data(), nullptr, nullptr, TRUE,
-                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, bloco.data(), nullptr, &si, &pi))
-        pi.hProcess = nullptr;
+    falha = 0;
+    for (int tentativa = 0; tentativa < 4; ++tentativa) {
+        if (tentativa > 0) ::Sleep(250 * tentativa);
+        if (::CreateProcessW(prog.wstring().c_str(), linha.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, bloco.data(), nullptr, &si, &pi))
+            return pi;
+        falha = ::GetLastError();
+        pi = {};
+        // A missing or unloadable program will not start on a second try either.
+        if (falha == ERROR_FILE_NOT_FOUND || falha == ERROR_PATH_NOT_FOUND || falha == ERROR_BAD_EXE_FORMAT) break;
+    }
     return pi;
+}
+
+std::runtime_error naoIniciou(const fs::path& prog, DWORD falha) {
+    return std::runtime_error("could not start " + plataforma::texto(prog) + " (Windows error " +
+                              std::to_string(falha) + ")");
 }
 
 }  // namespace
@@ -112,7 +128,8 @@ Execucao executa(const fs::path& prog, const std::vector<std::string>& argumento
     HANDLE entrada = arquivoHerdado(L"NUL", false);
     HANDLE saida = arquivoHerdado(t / "saida", true);
     HANDLE erro = saidas == Saidas::Juntas ? saida : arquivoHerdado(t / "erro", true);
-    const PROCESS_INFORMATION pi = inicia(prog, argumentos, ambiente, entrada, saida, erro);
+    DWORD falha = 0;
+    const PROCESS_INFORMATION pi = inicia(prog, argumentos, ambiente, entrada, saida, erro, falha);
     Execucao e;
     if (pi.hProcess) {
         ::WaitForSingleObject(pi.hProcess, INFINITE);
@@ -124,7 +141,7 @@ Execucao executa(const fs::path& prog, const std::vector<std::string>& argumento
     ::CloseHandle(entrada);
     ::CloseHandle(saida);
     if (erro != saida) ::CloseHandle(erro);
-    if (!pi.hProcess) throw std::runtime_error("could not start " + plataforma::texto(prog));
+    if (!pi.hProcess) throw naoIniciou(prog, falha);
     e.saida = leArquivo(t / "saida");
     if (saidas == Saidas::Separadas) e.erro = leArquivo(t / "erro");
     return e;
@@ -201,10 +218,11 @@ Processo Processo::executa(const fs::path& prog, const std::vector<std::string>&
     }
     HANDLE entrada = arquivoHerdado(L"NUL", false);
     HANDLE s = arquivoHerdado(saida, true);
-    const PROCESS_INFORMATION pi = inicia(prog, argumentos, vars, entrada, s, s);
+    DWORD falha = 0;
+    const PROCESS_INFORMATION pi = inicia(prog, argumentos, vars, entrada, s, s, falha);
     ::CloseHandle(entrada);
     ::CloseHandle(s);
-    if (!pi.hProcess) throw std::runtime_error("could not start " + plataforma::texto(prog));
+    if (!pi.hProcess) throw naoIniciou(prog, falha);
     ::CloseHandle(pi.hThread);
     return Processo(static_cast<long>(pi.dwProcessId), pi.hProcess);
 }
