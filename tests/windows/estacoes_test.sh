@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two stations under Wine: kavi-siope-gerar.exe processes on one installation (through the
-# client bridge), one run at a time per data folder. Two runs started together: one
-# writes the files of a lone run of the Linux build, the other exits 5 with the message;
+# client bridge), one run at a time per data folder. Two runs at once: the one holding the
+# folder writes the files of a lone run of the Linux build, the other exits 5 with the message;
 # a run killed midway (SIGKILL) leaves nothing that refuses the next.
 #   estacoes_test.sh WINDOWS_BIN LINUX_BUILD BRIDGE_DIR
 set -uo pipefail
@@ -17,7 +17,7 @@ recusa="Outra geração do SIOPE está em andamento na pasta de dados"
 ref="$tmp/linux/ref"
 "$root/scripts/make-demo" "$ref" --scale 2 >/dev/null || { falha "make-demo"; resultado; exit; }
 "$linux/src/cli/kavi-siope-gerar" --pasta "$ref" --arquivo "$ref/SIOPE.CSV" --separador , >"$tmp/ref.txt" 2>&1 ||
-  { falha "the Linux build's lone run"; tail -5 "$tmp/ref.txt"; resultado; exit; }
+  { falha "the Linux build's lone run"; tail -n 5 "$tmp/ref.txt"; resultado; exit; }
 
 # instala NAME: a copy of the demo for Windows, in a folder whose name has accents.
 instala() {
@@ -47,19 +47,26 @@ espera_trava() {
   return 1
 }
 
-# Two runs started together.
+# Two runs at once. The first is held still (SIGSTOP) once it has taken the folder, so that
+# the second meets it there however fast the first would have ended on this machine.
 instala dupla
 gera dupla "$tmp/a.txt"; pa=$!; pids+=("$pa")
-gera dupla "$tmp/b.txt"; pb=$!; pids+=("$pb")
-wait "$pa"; ra=$?; wait "$pb"; rb=$?
-if { [ "$ra" = 0 ] && [ "$rb" = 5 ]; } || { [ "$ra" = 5 ] && [ "$rb" = 0 ]; }; then
-  ok "two runs at once: exits $ra and $rb"
-  recusada="$tmp/a.txt"; [ "$rb" = 5 ] && recusada="$tmp/b.txt"
-  if grep -q "$recusa" "$recusada" && grep -q "Iniciada por " "$recusada"; then ok "the refused run names the holder"
-  else falha "the refused run's message:"; cat "$recusada"; fi
-  iguais dupla
+if espera_trava dupla; then
+  kill -STOP "$pa"
+  gera dupla "$tmp/b.txt"; pb=$!; pids+=("$pb")
+  wait "$pb"; rb=$?
+  kill -CONT "$pa"
+  wait "$pa"; ra=$?
+  if [ "$ra" = 0 ] && [ "$rb" = 5 ]; then
+    ok "two runs at once: exits $ra and $rb"
+    if grep -q "$recusa" "$tmp/b.txt" && grep -q "Iniciada por " "$tmp/b.txt"; then ok "the refused run names the holder"
+    else falha "the refused run's message:"; cat "$tmp/b.txt"; fi
+    iguais dupla
+  else
+    falha "two runs at once: exits $ra and $rb (0 and 5 expected)"; tail -n 3 "$tmp/a.txt" "$tmp/b.txt"
+  fi
 else
-  falha "two runs at once: exits $ra and $rb (0 and 5 expected)"; tail -3 "$tmp/a.txt" "$tmp/b.txt"
+  falha "the first run never took the folder"; tail -n 5 "$tmp/a.txt"
 fi
 
 # A run killed midway.
@@ -71,9 +78,9 @@ if espera_trava morta; then
   gera morta "$tmp/depois.txt"; pd=$!; pids+=("$pd")
   wait "$pd"; rd=$?
   if [ "$rd" = 0 ]; then ok "after a killed run the next one generates"; iguais morta
-  else falha "after a killed run: exit $rd"; tail -5 "$tmp/depois.txt"; fi
+  else falha "after a killed run: exit $rd"; tail -n 5 "$tmp/depois.txt"; fi
 else
-  falha "the run to be killed never took the folder"; tail -5 "$tmp/morta.txt"
+  falha "the run to be killed never took the folder"; tail -n 5 "$tmp/morta.txt"
 fi
 
 resultado
