@@ -16,12 +16,15 @@
 #include "generation/CriticasGeracao.h"
 #include "generation/ResumoGeracao.h"
 #include "generation/gerador.h"
+#include "generation/leitura_independente.h"
+#include "generation/pacote.h"
 #include "platform/Plataforma.h"
 #include "support/Demo.h"
 #include "support/TempDir.h"
 
 using namespace kavi;
 using namespace kavi::generation;
+using namespace kavi::test;  // the files written and read by these tests
 namespace fs = std::filesystem;
 
 namespace {
@@ -102,38 +105,6 @@ std::vector<Field> camposRecNao() {
             Field::text("CODIGO", 20),     Field::text("DESCRICAO", 80), Field::text("GRUPO", 3),
             Field::text("NOME_GRUPO", 80), Field::float64("VALOR1"),   Field::float64("VALOR2"),
             Field::float64("VALOR3")};
-}
-
-using Linha = std::map<std::string, Value>;
-
-// A packet with its change log: the rows inserted, the edits made through the log (the
-// replaced versions stay in the file), then a deleted record.
-void grava(const fs::path& arquivo, std::vector<Field> campos, const std::vector<Linha>& linhas,
-           const std::vector<std::pair<std::size_t, Linha>>& edicoes = {}, const Linha& apagada = {}) {
-    Dataset ds(std::move(campos));
-    ds.setChangeLog(true);
-    for (const auto& l : linhas) {
-        ds.insert();
-        for (const auto& [c, v] : l) ds.set(c, v);
-        ds.post();
-    }
-    for (const auto& [pos, l] : edicoes) {
-        ds.moveTo(pos);
-        ds.edit();
-        for (const auto& [c, v] : l) ds.set(c, v);
-        ds.post();
-    }
-    if (!apagada.empty()) {
-        Record r;
-        r.values.resize(ds.fields().size());
-        for (const auto& [c, v] : apagada) r.values[static_cast<std::size_t>(ds.field(c))] = v;
-        r.state = rowstate::Deleted;
-        auto log = ds.log();
-        ds.appendRecord(std::move(r));
-        log.push_back({static_cast<std::uint32_t>(ds.records().size()), 0, rowstate::Deleted});
-        ds.setLog(std::move(log));
-    }
-    datapacket::save(ds, arquivo.string());
 }
 
 // An amount's text in the file replaced by one that no double holds exactly.
@@ -233,14 +204,6 @@ TEST(CriticasGeracao, ListsTheCurrentRowsOfTheFourFilesInTheirOrderByteForByte) 
     EXPECT_EQ(t[1].colunas.size(), 3u);
 }
 
-// What a folder holds: names, sizes and times, to show that nothing was written.
-std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> conteudo(const fs::path& pasta) {
-    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> c;
-    for (const auto& e : fs::directory_iterator(pasta))
-        c[e.path().filename().string()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time()};
-    return c;
-}
-
 class CriticasGerador : public ::testing::Test {
 public:
     void SetUp() override {
@@ -258,12 +221,12 @@ protected:
 };
 
 TEST_F(CriticasGerador, WritesTheFileAloneOrWithTheSummaryFromOneReadingAndSaysSoInItsExitCode) {
-    const auto antes = conteudo(dir_ / "ARQ2016");
+    const auto antes = test::conteudo(dir_ / "ARQ2016");
     const fs::path criticas = dir_ / "saida" / "criticas.csv", resumo = dir_ / "saida" / "resumo.csv";
     ASSERT_EQ(gerador(pasta({"--criticas", texto(criticas)}), dir_ / "log.txt"), 4)
         << test::leArquivo(dir_ / "log.txt");
     EXPECT_EQ(test::leArquivo(criticas), kCriticas);
-    EXPECT_EQ(conteudo(dir_ / "ARQ2016"), antes);
+    EXPECT_EQ(test::conteudo(dir_ / "ARQ2016"), antes);
     EXPECT_NE(test::leArquivo(dir_ / "log.txt").find("12 linha(s)"), std::string::npos) << test::leArquivo(dir_ / "log.txt");
 
     fs::remove(criticas);
@@ -306,24 +269,8 @@ TEST_F(CriticasGerador, RefusesToWriteOverAFileOfTheRunOrTheSummaryAndReportsADa
 // RowState has none of the bits 1, 2, 32, in the place of the record their change-log
 // entry replaces; amounts compared as integers of 10^-18.
 
-using Atributos = std::map<std::string, std::string>;
-
 std::vector<Atributos> linhasAtuaisEmOrdem(const std::string& xml) {
-    std::vector<Atributos> todas;
-    for (std::size_t p = xml.find("<ROW "); p != std::string::npos; p = xml.find("<ROW ", p + 1)) {
-        const std::size_t fim = xml.find("/>", p);
-        Atributos at;
-        for (std::size_t i = p + 5; i < fim;) {
-            const std::size_t igual = xml.find("=\"", i);
-            if (igual == std::string::npos || igual > fim) break;
-            const std::size_t fecha = xml.find('"', igual + 2);
-            std::string nome = xml.substr(i, igual - i);
-            nome.erase(0, nome.find_first_not_of(' '));
-            at[nome] = xml.substr(igual + 2, fecha - igual - 2);
-            i = fecha + 1;
-        }
-        todas.push_back(at);
-    }
+    std::vector<Atributos> todas = linhasDoXml(xml);
     std::vector<std::size_t> origem(todas.size());
     for (std::size_t i = 0; i < origem.size(); ++i) origem[i] = i;
     const auto log = xml.find("CHANGE_LOG=\"");
@@ -334,47 +281,12 @@ std::vector<Atributos> linhasAtuaisEmOrdem(const std::string& xml) {
             if (substitui) origem[registro - 1] = origem[substitui - 1];
     }
     std::vector<std::size_t> ordem;
-    for (std::size_t i = 0; i < todas.size(); ++i) {
-        const int estado = todas[i].count("RowState") ? std::stoi(todas[i]["RowState"]) : 0;
-        if ((estado & (1 | 2 | 32)) == 0) ordem.push_back(i);
-    }
+    for (std::size_t i = 0; i < todas.size(); ++i)
+        if (atual(todas[i])) ordem.push_back(i);
     std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return origem[a] < origem[b]; });
     std::vector<Atributos> linhas;
     for (std::size_t i : ordem) linhas.push_back(todas[i]);
     return linhas;
-}
-
-__int128 escalado(const std::string& texto) {  // the value times 10^18
-    std::string digitos;
-    int expoente = 0, fracao = 0;
-    bool ponto = false;
-    std::size_t i = texto[0] == '-' ? 1 : 0;
-    for (; i < texto.size() && texto[i] != 'e' && texto[i] != 'E'; ++i) {
-        if (texto[i] == '.') ponto = true;
-        else digitos += texto[i], fracao += ponto;
-    }
-    if (i < texto.size()) expoente = std::stoi(texto.substr(i + 1));
-    __int128 v = 0;
-    for (char c : digitos) v = v * 10 + (c - '0');
-    int escala = 18 + expoente - fracao;
-    EXPECT_GE(escala, 0) << texto;
-    while (escala-- > 0) v *= 10;
-    return texto[0] == '-' ? -v : v;
-}
-
-std::string centavos(__int128 v) {
-    const __int128 unidade = static_cast<__int128>(10000000000000000LL);  // 10^16: one cent
-    const bool negativo = v < 0;
-    __int128 a = negativo ? -v : v;
-    __int128 c = a / unidade + (a % unidade >= unidade / 2 ? 1 : 0);
-    std::string d;
-    do {
-        d.insert(d.begin(), static_cast<char>('0' + static_cast<int>(c % 10)));
-        c /= 10;
-    } while (c > 0);
-    while (d.size() < 3) d.insert(d.begin(), '0');
-    const bool zero = d.find_first_not_of('0') == std::string::npos;
-    return (negativo && !zero ? "-" : "") + d.substr(0, d.size() - 2) + "." + d.substr(d.size() - 2);
 }
 
 std::string criticasIndependentes(const fs::path& pasta) {

@@ -18,11 +18,14 @@
 #include "generation/SomaDecimal.h"
 #include "support/Demo.h"
 #include "generation/gerador.h"
+#include "generation/leitura_independente.h"
+#include "generation/pacote.h"
 #include "support/Sistema.h"
 #include "support/TempDir.h"
 
 using namespace kavi;
 using namespace kavi::generation;
+using namespace kavi::test;  // the files written and read by these tests
 namespace fs = std::filesystem;
 
 namespace {
@@ -114,28 +117,6 @@ std::vector<Field> camposDespesa() {
     return {Field::text("PLANILHA", 6), Field::text("SUBFUNCAO", 3), Field::text("CODIGO", 20),
             Field::float64("VALOR1"),   Field::float64("VALOR2"),    Field::float64("VALOR3"),
             Field::float64("VALOR4"),   Field::float64("VALOR5")};
-}
-
-using Linha = std::map<std::string, Value>;
-
-// A packet with its change log: each row inserted, and the rows listed in editadas then
-// edited once (so their first versions stay in the file, replaced).
-void grava(const fs::path& arquivo, std::vector<Field> campos, const std::vector<Linha>& linhas,
-           const std::vector<std::pair<std::size_t, Linha>>& edicoes = {}) {
-    Dataset ds(std::move(campos));
-    ds.setChangeLog(true);
-    for (const auto& l : linhas) {
-        ds.insert();
-        for (const auto& [c, v] : l) ds.set(c, v);
-        ds.post();
-    }
-    for (const auto& [pos, l] : edicoes) {
-        ds.moveTo(pos);
-        ds.edit();
-        for (const auto& [c, v] : l) ds.set(c, v);
-        ds.post();
-    }
-    datapacket::save(ds, arquivo.string());
 }
 
 // Revenue: group 1 twice (one row edited: its old amounts must not count), group 9
@@ -251,14 +232,6 @@ TEST(ResumoGeracao, ADamagedFileIsNamedAndAnAmountThatIsNoNumberToo) {
     EXPECT_EQ(ResumoGeracao::le(dir.str()).arquivo("DEP_NAO_CSV_SIOPE.XML").linhas.at({"11", "", ""}).valores[0].exata(), "12.5");
 }
 
-// What a folder holds: names, sizes and times, to show that nothing was written.
-std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> conteudo(const fs::path& pasta) {
-    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> c;
-    for (const auto& e : fs::directory_iterator(pasta))
-        c[e.path().filename().string()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time()};
-    return c;
-}
-
 // kavi-siope-gerar --resumo alone, on an installation whose data folder holds the small files.
 class ResumoGerador : public ::testing::Test {
 public:
@@ -273,12 +246,12 @@ protected:
 };
 
 TEST_F(ResumoGerador, WritesTheSummaryFileByteForByteWithoutARunAndWithoutWritingIntoTheDataFolder) {
-    const auto antes = conteudo(dir_ / "ARQ2016");
+    const auto antes = test::conteudo(dir_ / "ARQ2016");
     const fs::path saida = dir_ / "saida" / "resumo.csv";
     ASSERT_EQ(gerador({"--pasta", dir_.str(), "--resumo", saida.string()}, dir_ / "log.txt"), 0)
         << test::leArquivo(dir_ / "log.txt");
     EXPECT_EQ(test::leArquivo(saida), kResumoPequeno);
-    EXPECT_EQ(conteudo(dir_ / "ARQ2016"), antes);
+    EXPECT_EQ(test::conteudo(dir_ / "ARQ2016"), antes);
     const std::string log = test::leArquivo(dir_ / "log.txt");
     EXPECT_NE(log.find("DEP_NAO_CSV_SIOPE.XML não encontrado"), std::string::npos) << log;
     EXPECT_EQ(log.find("Arquivos Gerados"), std::string::npos) << log;  // no run
@@ -312,65 +285,14 @@ TEST_F(ResumoGerador, RefusesToWriteOverAFileOfTheRunAndReportsADamagedFile) {
 // --- an independent reading: the ROW elements of the XML text, current when their
 // RowState has none of the bits 1, 2, 32; amounts summed as integers of 10^-18.
 
-using Atributos = std::map<std::string, std::string>;
-
 std::vector<Atributos> linhasAtuais(const std::string& xml, std::set<std::string>& campos) {
     for (std::size_t p = xml.find("<FIELD "); p != std::string::npos; p = xml.find("<FIELD ", p + 1)) {
         const std::size_t a = xml.find("attrname=\"", p) + 10;
         campos.insert(xml.substr(a, xml.find('"', a) - a));
     }
-    std::vector<Atributos> linhas;
-    for (std::size_t p = xml.find("<ROW "); p != std::string::npos; p = xml.find("<ROW ", p + 1)) {
-        const std::size_t fim = xml.find("/>", p);
-        Atributos at;
-        std::size_t i = p + 5;
-        while (i < fim) {
-            const std::size_t igual = xml.find("=\"", i);
-            if (igual == std::string::npos || igual > fim) break;
-            const std::size_t fecha = xml.find('"', igual + 2);
-            std::string nome = xml.substr(i, igual - i);
-            nome.erase(0, nome.find_first_not_of(' '));
-            at[nome] = xml.substr(igual + 2, fecha - igual - 2);
-            i = fecha + 1;
-        }
-        const int estado = at.count("RowState") ? std::stoi(at["RowState"]) : 0;
-        if ((estado & (1 | 2 | 32)) == 0) linhas.push_back(at);
-    }
+    std::vector<Atributos> linhas = linhasDoXml(xml);
+    std::erase_if(linhas, [](const Atributos& at) { return !atual(at); });
     return linhas;
-}
-
-__int128 escalado(const std::string& texto) {  // the value times 10^18
-    std::string digitos;
-    int expoente = 0, fracao = 0;
-    bool ponto = false, negativo = false;
-    std::size_t i = 0;
-    if (texto[0] == '-') negativo = true, ++i;
-    for (; i < texto.size() && texto[i] != 'e' && texto[i] != 'E'; ++i) {
-        if (texto[i] == '.') ponto = true;
-        else digitos += texto[i], fracao += ponto;
-    }
-    if (i < texto.size()) expoente = std::stoi(texto.substr(i + 1));
-    __int128 v = 0;
-    for (char c : digitos) v = v * 10 + (c - '0');
-    int escala = 18 + expoente - fracao;
-    EXPECT_GE(escala, 0) << texto;
-    while (escala-- > 0) v *= 10;
-    return negativo ? -v : v;
-}
-
-std::string centavos(__int128 v) {
-    const __int128 unidade = static_cast<__int128>(10000000000000000LL);  // 10^16: one cent
-    const bool negativo = v < 0;
-    __int128 a = negativo ? -v : v;
-    __int128 c = a / unidade + (a % unidade >= unidade / 2 ? 1 : 0);
-    std::string d;
-    do {
-        d.insert(d.begin(), static_cast<char>('0' + static_cast<int>(c % 10)));
-        c /= 10;
-    } while (c > 0);
-    while (d.size() < 3) d.insert(d.begin(), '0');
-    const bool zero = d.find_first_not_of('0') == std::string::npos;
-    return (negativo && !zero ? "-" : "") + d.substr(0, d.size() - 2) + "." + d.substr(d.size() - 2);
 }
 
 std::string grupoDoCodigo(const std::string& codigo) {

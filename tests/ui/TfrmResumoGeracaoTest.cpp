@@ -14,13 +14,13 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <map>
 #include <optional>
 
 #include "Pdf.h"
 #include "Registro.h"
 #include "common/InteracaoGravada.h"
 #include "datapacket/DataPacket.h"
+#include "generation/pacote.h"
 #include "ui/RelatorioPintor.h"
 #include "ui/ResumoPintor.h"
 #include "ui/TfrmResumoGeracao.h"
@@ -39,40 +39,28 @@ namespace fs = std::filesystem;
 class TfrmResumoGeracaoTest : public QObject {
     Q_OBJECT
 
-    static void grava(const fs::path& arquivo, std::vector<Field> campos, const std::vector<std::map<std::string, Value>>& linhas) {
-        Dataset ds(std::move(campos));
-        ds.setChangeLog(true);
-        for (const auto& l : linhas) {
-            ds.insert();
-            for (const auto& [c, v] : l) ds.set(c, v);
-            ds.post();
-        }
-        datapacket::save(ds, arquivo.string());
-    }
-
     // Revenue in two groups, a not-imported revenue row, and expense rows of many
     // worksheets (enough for more than one page); no not-imported expense file.
     static void pasta(const fs::path& p, int planilhas) {
         fs::create_directories(p);
-        grava(p / "IMPORTAR_RECEITA_SIOPE.XML",
-              {Field::text("CODIGO", 20), Field::float64("VALOR1"), Field::float64("VALOR2"), Field::float64("VALOR3"),
-               Field::float64("VALOR4"), Field::float64("VALOR5")},
-              {{{"CODIGO", "41112020000"}, {"VALOR1", 1234567.891}, {"VALOR2", 10.0}},
-               {{"CODIGO", "49000000000"}, {"VALOR1", -1500.0}}});
-        grava(p / "REC_NAO_CSV_SIOPE.XML",
-              {Field::text("CODIGO", 20), Field::text("GRUPO", 3), Field::float64("VALOR1"), Field::float64("VALOR2"),
-               Field::float64("VALOR3")},
-              {{{"CODIGO", "41999999999"}, {"GRUPO", "1"}, {"VALOR1", 0.125}, {"VALOR2", 0.0}, {"VALOR3", 0.0}}});
-        std::vector<std::map<std::string, Value>> despesa;
+        test::grava(p / "IMPORTAR_RECEITA_SIOPE.XML",
+                    {Field::text("CODIGO", 20), Field::float64("VALOR1"), Field::float64("VALOR2"), Field::float64("VALOR3"),
+                     Field::float64("VALOR4"), Field::float64("VALOR5")},
+                    {{{"CODIGO", "41112020000"}, {"VALOR1", 1234567.891}, {"VALOR2", 10.0}},
+                     {{"CODIGO", "49000000000"}, {"VALOR1", -1500.0}}});
+        test::grava(p / "REC_NAO_CSV_SIOPE.XML",
+                    {Field::text("CODIGO", 20), Field::text("GRUPO", 3), Field::float64("VALOR1"), Field::float64("VALOR2"),
+                     Field::float64("VALOR3")},
+                    {{{"CODIGO", "41999999999"}, {"GRUPO", "1"}, {"VALOR1", 0.125}, {"VALOR2", 0.0}, {"VALOR3", 0.0}}});
+        std::vector<test::Linha> despesa;
         for (int i = 0; i < planilhas; ++i)
             for (const char* sub : {"361", "365"})
                 despesa.push_back({{"PLANILHA", std::to_string(100 + i)}, {"SUBFUNCAO", sub}, {"VALOR1", 1000.5 * i}, {"VALOR5", 2.0}});
-        grava(p / "IMPORTAR_DESPESA_SIOPE.XML",
-              {Field::text("PLANILHA", 6), Field::text("SUBFUNCAO", 3), Field::float64("VALOR1"), Field::float64("VALOR2"),
-               Field::float64("VALOR3"), Field::float64("VALOR4"), Field::float64("VALOR5")},
-              despesa);
+        test::grava(p / "IMPORTAR_DESPESA_SIOPE.XML",
+                    {Field::text("PLANILHA", 6), Field::text("SUBFUNCAO", 3), Field::float64("VALOR1"), Field::float64("VALOR2"),
+                     Field::float64("VALOR3"), Field::float64("VALOR4"), Field::float64("VALOR5")},
+                    despesa);
     }
-
 
     // A folder of generated files with `planilhas` expense worksheets, and the window over
     // it once the case has put in the folder what it needs.
@@ -200,7 +188,7 @@ private slots:
         const std::vector<Field> campos{Field::text("PLANILHA", 6), Field::text("SUBFUNCAO", 3), Field::text("CODIGO", 20),
                                         Field::text("DESCRICAO", 80), Field::float64("VALOR1"), Field::float64("VALOR2"),
                                         Field::float64("VALOR3"), Field::float64("VALOR4"), Field::float64("VALOR5")};
-        std::vector<std::map<std::string, Value>> linhas{
+        std::vector<test::Linha> linhas{
             {{"PLANILHA", "11"}, {"SUBFUNCAO", "361"}, {"CODIGO", "3319011"}, {"DESCRICAO", "Iguais"}, {"VALOR1", 100.0},
              {"VALOR2", 100.0}},
             {{"PLANILHA", "11"}, {"SUBFUNCAO", "361"}, {"CODIGO", "3319012"}, {"DESCRICAO", "Empenho"}, {"VALOR1", 1000.0},
@@ -208,7 +196,7 @@ private slots:
         for (int i = 0; i < 60; ++i)  // enough for more than one page of críticas
             linhas.push_back({{"PLANILHA", "12"}, {"SUBFUNCAO", "365"}, {"CODIGO", std::to_string(3319100 + i)},
                               {"VALOR2", 10.0}, {"VALOR3", 10.5}});
-        grava(p / "DEP_NAO_CSV_SIOPE.XML", campos, linhas);
+        test::grava(p / "DEP_NAO_CSV_SIOPE.XML", campos, linhas);
 
         auto& ui = caso.ui;
         ui::InstalaTratadorErros(ui, {});
