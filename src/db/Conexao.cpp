@@ -104,7 +104,7 @@ void Conexao::confere() noexcept {
         if (!transacao_ && !leituraUnica_ && d.local == local_ && d.biblioteca == biblioteca_ &&
             d.usuario == usuario_ && d.senha == senha_) {
             // A save's statement lived until here, as with the close.
-            paraAntecipacao();
+            encerraSegundoPlano();
             ligacao_->esquecePreparado();
             verificar_ = true;
             return;
@@ -114,13 +114,13 @@ void Conexao::confere() noexcept {
     fecha();
 }
 
-void Conexao::paraAntecipacao() noexcept {
+void Conexao::encerraSegundoPlano() noexcept {
     antecipacao_.reset();
     if (fimLeitura_.valid()) fimLeitura_.get();
 }
 
 void Conexao::fecha() {
-    paraAntecipacao();
+    encerraSegundoPlano();
     if (transacao_) transacao_->rollback();
     if (ligacao_) ligacao_->desfaz(leitura_);
     ligacao_.reset();
@@ -128,7 +128,7 @@ void Conexao::fecha() {
 }
 
 void Conexao::leituraUnica(bool ligada) noexcept {
-    paraAntecipacao();
+    encerraSegundoPlano();
     leituraUnica_ = ligada;
     if (ligada || !ligacao_ || !leitura_) return;
     // Ending the snapshot is a round trip that nothing waits for: it goes on while the
@@ -142,7 +142,7 @@ void Conexao::leituraUnica(bool ligada) noexcept {
 }
 
 void Conexao::antecipa(std::vector<std::string> consultas) {
-    paraAntecipacao();
+    encerraSegundoPlano();
     verificar_ = false;
     if (!leituraUnica_ || consultas.empty()) return;
     abre();
@@ -157,7 +157,7 @@ Dataset Conexao::query(const std::string& sql, const Parametros& params) {
     if (antecipacao_) {
         if (params.vazio())
             if (auto r = antecipacao_->toma(sql)) return std::move(*r);
-        paraAntecipacao();
+        encerraSegundoPlano();
     }
     if (std::exchange(verificar_, false) && !transacao_) {
         // A kept attachment whose server went away since is what a fresh connection
@@ -173,7 +173,7 @@ Dataset Conexao::query(const std::string& sql, const Parametros& params) {
 }
 
 Dataset Conexao::consulta(const std::string& sql, const Parametros& params) {
-    paraAntecipacao();
+    encerraSegundoPlano();
     abre();
     if (transacao_) return ligacao_->consulta(transacao_->handle_, sql, params);
     if (leituraUnica_ && !leitura_) leitura_ = ligacao_->iniciaLeitura();
@@ -181,7 +181,7 @@ Dataset Conexao::consulta(const std::string& sql, const Parametros& params) {
 }
 
 std::uint64_t Conexao::execute(const std::string& sql, const Parametros& params) {
-    paraAntecipacao();
+    encerraSegundoPlano();
     verificar_ = false;
     abre();
     try {

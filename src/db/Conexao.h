@@ -78,7 +78,9 @@ private:
     Destino destino() const;
     [[noreturn]] void sondaFalhou(const Destino& d, const std::string& causa);
     Dataset consulta(const std::string& sql, const Parametros& params);
-    void paraAntecipacao() noexcept;
+    // Before any other use: drops what is read ahead and not taken, and waits for the
+    // snapshot's end under way.
+    void encerraSegundoPlano() noexcept;
 
     config::Ambiente amb_;
     Interacao& ui_;
@@ -93,6 +95,19 @@ private:
     Firebird::ITransaction* leitura_ = nullptr;  // the snapshot, once begun
     std::unique_ptr<Antecipacao> antecipacao_;
     std::future<void> fimLeitura_;  // the snapshot's end, under way
+};
+
+// leituraUnica on for as long as this lives (a Conexao's, or both of a Tdm's).
+template <class T>
+class LeituraUnica {
+public:
+    explicit LeituraUnica(T& alvo) : alvo_(alvo) { alvo_.leituraUnica(true); }
+    ~LeituraUnica() { alvo_.leituraUnica(false); }
+    LeituraUnica(const LeituraUnica&) = delete;
+    LeituraUnica& operator=(const LeituraUnica&) = delete;
+
+private:
+    T& alvo_;
 };
 
 }  // namespace kavi::db

@@ -8,7 +8,7 @@ namespace kavi::db {
 
 Transacao::Transacao(Conexao& c, Espera espera) : con_(c), espera_(espera) {
     if (con_.transacao_) throw DatabaseError("Já existe uma transação aberta nesta conexão.");
-    con_.paraAntecipacao();
+    con_.encerraSegundoPlano();
     if (espera_ == Espera::Limitada) segundos_ = config::EsperaBloqueio(con_.amb_);
     con_.abre();
     if (espera_ == Espera::Limitada) con_.ligacao_->defineEsperaBloqueio(segundos_);

@@ -98,11 +98,7 @@ GeracaoAnual::Resultado GeracaoAnual::btnGeraArqClick() {
     painel_.botaoGerar(false);
     // Each database is read as it stood at the run's first statement on it: a relationship
     // another station saves meanwhile cannot set one section against another.
-    struct Leitura {
-        db::Tdm& dm;
-        explicit Leitura(db::Tdm& d) : dm(d) { dm.leituraUnica(true); }
-        ~Leitura() { dm.leituraUnica(false); }
-    } leitura(dm_);
+    const db::LeituraUnica leitura(dm_);
     try {
         executa();
     } catch (const Parada&) {

@@ -165,12 +165,7 @@ void EditorRelacionamento::FormShow() {
         sonda_ = sondaSeguinte(*anoSondado);
     } catch (const AppError&) {
     }
-    db::Conexao& con = dm_.conexao();
-    con.leituraUnica(true);
-    struct Fim {
-        db::Conexao& c;
-        ~Fim() { c.leituraUnica(false); }
-    } fim{con};
+    const db::LeituraUnica leitura(dm_.conexao());
     ano_ = leAno();
     if (anoSondado != ano_) {
         descartada = std::move(sonda_);
@@ -295,11 +290,7 @@ bool EditorRelacionamento::mudaPagina(int nova) {
     }
     Aguarde aguarde(ui_);
     // As at the opening: the year and the page each in one read of their database.
-    dm_.leituraUnica(true);
-    struct Fim {
-        db::Tdm& dm;
-        ~Fim() { dm.leituraUnica(false); }
-    } fim{dm_};
+    const db::LeituraUnica leitura(dm_);
     if (modo_ == Modo::Despesa) ano_ = leAno();
     carregaPagina(nova);
     pagina_ = nova;
